@@ -1,0 +1,40 @@
+# korvu: `make demo` dumps a cartridge with the dummy reader, `make test` runs every test.
+# Both install what is missing first (tools/setup.sh); a second run does no network work.
+
+BUILD ?= build
+ASAN_BUILD ?= build/asan
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+XVFB = env -u GTK_MODULES NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -a -s "-screen 0 1280x1024x24"
+
+.PHONY: all setup build demo test test-asan bench clean
+
+all: build
+
+setup:
+	@bash tools/setup.sh
+
+$(BUILD)/CMakeCache.txt: | setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+demo: build
+	@bash tools/demo.sh $(BUILD)
+
+test: build
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j$(JOBS)
+	$(MAKE) --no-print-directory test-asan
+
+# The core under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVU_SANITIZE=ON -DKORVU_GUI=OFF >/dev/null
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS) -LE gui
+
+bench: build
+	@for b in $(BUILD)/bin/bench-*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,34 @@
+// What the command-line jobs share: the reader choice and where scripts are found.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+
+#include "reader/reader_ops.h"
+
+struct cli_reader_choice {
+  std::string name = "usb";
+};
+
+// Adds --reader (and the options that belong to it) to a job's command.
+void cli_add_reader_options(CLI::App& command, cli_reader_choice& choice);
+// The reader table the choice names, set up for this process; null with a message on stderr.
+const reader_ops* cli_reader_open_table(const cli_reader_choice& choice);
+
+// A core script from the working directory when it is there, else from the shipped data folder.
+std::string cli_core_script(const std::string& name);
+// A path from the caller's directory, made absolute; empty when the file does not exist.
+std::string cli_existing_file(const std::string& path);
+
+// A subcommand and what runs it once the command line is parsed.
+struct cli_command {
+  CLI::App* command;
+  std::function<int()> run;
+};
+
+// Exit statuses of every job.
+constexpr int exit_done = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;

@@ -1,0 +1,90 @@
+// korvu-cli dump: the same dump_request the dump page builds, run headless.
+#include "cli/cli_dump.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "cli/cli_common.h"
+#include "cli/cli_output.h"
+#include "engine/dump_job.h"
+
+namespace {
+
+struct dump_options {
+  std::string board;
+  std::string out;
+  cli_reader_choice reader;
+  int mapper = -1;
+  bool battery = false;
+  int prg_increase = 11;
+  int chr_increase = 1;
+  std::string database;
+};
+
+const std::map<std::string, int> prg_choices = {{"x1", 1}, {"x2", 2}, {"x4", 4}, {"auto", 11}};
+const std::map<std::string, int> chr_choices = {{"x1", 1}, {"x2", 2}, {"x4", 4}};
+
+int run_dump(const dump_options& options) {
+  const std::string board = cli_existing_file(options.board);
+  if (board.empty()) {
+    std::fprintf(stderr, "board script not found: %s\n", options.board.c_str());
+    return exit_failed;
+  }
+  if (!options.database.empty()) {
+    std::fprintf(stderr, "--database is not available yet\n");
+    return exit_usage;
+  }
+  const reader_ops* ops = cli_reader_open_table(options.reader);
+  if (!ops) return exit_usage;
+
+  cli_gauge program;
+  program.name = "Program";
+  cli_gauge character;
+  character.name = "Charcter";
+  auto request = std::make_unique<dump_request>();
+  request->mode = 0;
+  request->script_path = board;
+  request->image_path = options.out;
+  request->ops = ops;
+  request->cpu.bus = &ops->cpu;
+  request->ppu.bus = &ops->ppu;
+  request->cpu.increase = options.prg_increase;
+  request->ppu.increase = options.chr_increase;
+  request->cpu.progress = cli_progress(program);
+  request->ppu.progress = cli_progress(character);
+  request->mapper = options.mapper;
+  request->quiet = 1;
+  request->battery = options.battery ? 1 : 0;
+  request->log = cli_log;
+  request->raise_error = throw_text;
+  request->core_script = cli_core_script("dumpcore.nut");
+
+  try {
+    if (!dump_run(*request)) return exit_failed;
+  } catch (const char* text) {
+    cli_log.print(cli_log.user_data, "%s\n", text);
+    return exit_failed;
+  }
+  return request->real_run == run_outcome::succeeded ? exit_done : exit_failed;
+}
+
+}  // namespace
+
+cli_command cli_add_dump(CLI::App& app) {
+  auto options = std::make_shared<dump_options>();
+  CLI::App* dump = app.add_subcommand("dump", "dump a cartridge to an iNES image");
+  dump->add_option("--board", options->board, "board script")->required();
+  dump->add_option("--out", options->out, "iNES image to write")->required();
+  cli_add_reader_options(*dump, options->reader);
+  dump->add_option("--mapper", options->mapper, "mapper number written into the image");
+  dump->add_flag("--battery", options->battery, "mark the image as having battery-backed RAM");
+  dump->add_option("--prg", options->prg_increase, "program ROM size: x1, x2, x4 or auto")
+      ->transform(CLI::CheckedTransformer(prg_choices, CLI::ignore_case))
+      ->default_str("auto");
+  dump->add_option("--chr", options->chr_increase, "character ROM size: x1, x2 or x4")
+      ->transform(CLI::CheckedTransformer(chr_choices, CLI::ignore_case))
+      ->default_str("x1");
+  dump->add_option("--database", options->database, "cartridge database (XML) to name the cartridge");
+  return {dump, [options] { return run_dump(*options); }};
+}

@@ -1,0 +1,31 @@
+// korvu-cli: the jobs of korvu without a window.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "cli/cli_dump.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"korvu-cli: dump Famicom cartridges, read and write their work RAM, program flash cartridges"};
+  app.require_subcommand(1);
+  const std::vector<cli_command> commands = {
+      cli_add_dump(app),
+  };
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    std::fprintf(stderr, "usage: korvu-cli COMMAND [OPTIONS]  (korvu-cli --help lists the commands)\n");
+    return exit_usage;
+  }
+  for (const cli_command& c : commands)
+    if (c.command->parsed()) return c.run();
+  return exit_usage;
+}

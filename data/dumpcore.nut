@@ -1,0 +1,32 @@
+// The dump procedure. A board script (run with dofile) describes one board:
+// see docs/board-scripts.md for what it defines.
+
+const increase_auto = 11;
+
+function memory_size(memory, increase)
+{
+	if (increase == increase_auto) {
+		return ("size_max" in memory) ? memory.size_max : memory.size_base;
+	}
+	return memory.size_base * increase;
+}
+
+function bank_count(size, memory)
+{
+	return memory.banksize > 0 ? size / memory.banksize : 0;
+}
+
+function dump(d, script, mapper, increase_cpu, increase_ppu)
+{
+	dofile(script);
+	local cpu_size = memory_size(board.cpu_rom, increase_cpu);
+	local ppu_size = memory_size(board.ppu_rom, increase_ppu);
+	memory_new(d, cpu_size, ppu_size);
+	cpu_dump(d, bank_count(cpu_size, board.cpu_rom), board.cpu_rom.banksize);
+	local chr_ram = ppu_size == 0 || (("ppu_ramfind" in board) && board.ppu_ramfind && ppu_ramfind(d));
+	if (!chr_ram) {
+		ppu_dump(d, bank_count(ppu_size, board.ppu_rom), board.ppu_rom.banksize);
+	}
+	local mirrorfind = ("vram_mirrorfind" in board) && board.vram_mirrorfind;
+	nesfile_save(d, mapper >= 0 ? mapper : board.mappernum, mirrorfind ? 1 : 0);
+}

@@ -1,0 +1,17 @@
+#include "engine/dump_job.h"
+
+#include "engine/dump_natives.h"
+#include "engine/job_steps.h"
+
+bool dump_run(dump_request& request) {
+  region_reset(request.cpu, "Program", 1);
+  region_reset(request.ppu, "Charcter", 1);
+  request.crc = 0;
+  request.real_run = run_outcome::not_run;
+  request.output_written = false;
+
+  const job_entry entry = {_SC("dump"), "dump core script error\n",
+                           {request.mapper, request.cpu.increase, request.ppu.increase}};
+  if (!job_script_run(request, dump_bind_test, entry)) return false;
+  return job_real_run(request, dump_bind_real, entry);
+}

@@ -1,0 +1,194 @@
+#include "engine/dump_natives.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/shared_natives.h"
+#include "image/ines.h"
+#include "reader/reader_ops.h"
+
+namespace {
+
+constexpr value_range cpu_read_address = {0x8000, 0x10000};
+constexpr value_range cpu_read_length = {0, 0x4000};
+constexpr value_range ppu_read_address = {0x0000, 0x2000};
+constexpr value_range ppu_read_length = {1, 0x2000};
+
+constexpr int32_t ramfind_address = 0x04D2;
+constexpr uint8_t ramfind_first[8] = {0xaa, 0x55, 0x00, 0xff, 0x46, 0x49, 0x07, 0x21};
+constexpr uint8_t ramfind_second[8] = {'p', 'p', 'u', 't', 'e', 's', 't', 0};
+
+dump_request* job(HSQUIRRELVM vm) {
+  dump_request* request = nullptr;
+  return SQ_SUCCEEDED(script_job_arg(vm, &request)) ? request : nullptr;
+}
+
+SQRESULT fetch_sizes(HSQUIRRELVM vm, dump_request& request) {
+  SQInteger cpu_size = 0;
+  SQInteger ppu_size = 0;
+  const SQRESULT fetched = script_int_args(vm, {&cpu_size, &ppu_size});
+  request.cpu.size = static_cast<int32_t>(cpu_size);
+  if (SQ_FAILED(fetched)) return fetched;
+  request.ppu.size = static_cast<int32_t>(ppu_size);
+  if (cpu_size != request.cpu.size || ppu_size != request.ppu.size) {
+    log_printf(request.log, "memory size out of range\n");
+    return sq_throwerror(vm, _SC("script logical error"));
+  }
+  if (SQ_FAILED(region_size_check(vm, request.log, request.cpu))) return SQ_ERROR;
+  return region_size_check(vm, request.log, request.ppu);
+}
+
+SQInteger cpu_read_test(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  return region_check(vm, request->log, request->cpu, cpu_read_address, cpu_read_length);
+}
+
+SQInteger ppu_read_test(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  return region_check(vm, request->log, request->ppu, ppu_read_address, ppu_read_length);
+}
+
+SQInteger cpu_read_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  return request ? region_read(vm, *request, request->cpu) : SQ_ERROR;
+}
+
+SQInteger ppu_read_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  return request ? region_read(vm, *request, request->ppu) : SQ_ERROR;
+}
+
+SQRESULT fetch_block_length(HSQUIRRELVM vm, SQInteger& address, SQInteger& length) {
+  if (!job(vm)) return SQ_ERROR;
+  if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
+  if (length <= 0) return sq_throwerror(vm, _SC("length error"));
+  return SQ_OK;
+}
+
+void push_bytes(HSQUIRRELVM vm, const std::vector<uint8_t>& bytes) {
+  sq_newarray(vm, 0);
+  for (uint8_t b : bytes) {
+    sq_pushinteger(vm, b);
+    sq_arrayappend(vm, -2);
+  }
+}
+
+SQInteger cpu_read_block_test(HSQUIRRELVM vm) {
+  SQInteger address = 0;
+  SQInteger length = 0;
+  if (SQ_FAILED(fetch_block_length(vm, address, length))) return SQ_ERROR;
+  push_bytes(vm, std::vector<uint8_t>(static_cast<size_t>(length), 0));
+  return 1;
+}
+
+SQInteger cpu_read_block_real(HSQUIRRELVM vm) {
+  SQInteger address = 0;
+  SQInteger length = 0;
+  if (SQ_FAILED(fetch_block_length(vm, address, length))) return SQ_ERROR;
+  dump_request* request = job(vm);
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  request->cpu.bus->read(request->reader, &progress_none, static_cast<int32_t>(address),
+                         static_cast<int32_t>(length), bytes.data());
+  push_bytes(vm, bytes);
+  return 1;
+}
+
+SQInteger cpu_write_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  return request ? cpu_write_to(vm, request->reader, request->cpu.bus) : SQ_ERROR;
+}
+
+SQInteger ppu_ramfind_test(HSQUIRRELVM vm) {
+  sq_pushbool(vm, SQFalse);
+  return 1;
+}
+
+bool ppu_pattern_holds(dump_request& request, const uint8_t (&pattern)[8]) {
+  uint8_t back[8];
+  const bus_ops* bus = request.ppu.bus;
+  bus->write(request.reader, ramfind_address, 8, pattern);
+  bus->read(request.reader, &progress_none, ramfind_address, 8, back);
+  return std::memcmp(back, pattern, 8) == 0;
+}
+
+SQInteger ppu_ramfind_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  const bool ram = ppu_pattern_holds(*request, ramfind_first) && ppu_pattern_holds(*request, ramfind_second);
+  if (ram) {
+    request->ppu.size = 0;
+    request->ppu.offset = 0;
+  }
+  sq_pushbool(vm, ram ? SQTrue : SQFalse);
+  return 1;
+}
+
+SQInteger nesfile_save_test(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  return request ? region_totals_check(vm, *request) : SQ_ERROR;
+}
+
+rom_area area_of(memory_region& region) {
+  return {region.name, region.size, region.offset, region.attribute, region.transfer_mode, std::move(region.data)};
+}
+
+SQInteger nesfile_save_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  SQInteger mapper = 0;
+  SQInteger mirroring = 0;
+  if (SQ_FAILED(script_int_args(vm, {&mapper, &mirroring}))) return SQ_ERROR;
+  // A buffer that was not filled completely would be saved as a wrong dump.
+  if (SQ_FAILED(region_filled_check(vm, *request))) return SQ_ERROR;
+  rom_image image;
+  image.program_rom = area_of(request->cpu);
+  image.character_rom = area_of(request->ppu);
+  image.mapper = static_cast<int32_t>(mapper);
+  image.battery = request->battery;
+  if (mirroring == 1) {
+    const uint8_t wiring = request->ops->vram_connection(request->reader);
+    image.mirroring = (wiring == 5 || wiring == 10) ? 1 : 0;
+  }
+  request->crc = ines_save(request->log, image, request->image_path, &request->output_written);
+  rom_image_free(image);
+  return 0;
+}
+
+}  // namespace
+
+SQInteger memory_new_test(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  return SQ_FAILED(fetch_sizes(vm, *request)) ? SQ_ERROR : 0;
+}
+
+SQInteger memory_new_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  if (SQ_FAILED(fetch_sizes(vm, *request))) return SQ_ERROR;
+  if (SQ_FAILED(region_make(vm, request->log, request->cpu))) return SQ_ERROR;
+  if (request->mode == 0 && SQ_FAILED(region_make(vm, request->log, request->ppu))) return SQ_ERROR;
+  return 0;
+}
+
+void dump_bind_test(HSQUIRRELVM vm) {
+  static const native_binding natives[] = {
+      KORVU_NATIVE("memory_new", memory_new_test),     KORVU_NATIVE("cpu_read", cpu_read_test),
+      KORVU_NATIVE("ppu_read", ppu_read_test),         KORVU_NATIVE("cpu_read_block", cpu_read_block_test),
+      KORVU_NATIVE("cpu_write", cpu_write_test),       KORVU_NATIVE("ppu_ramfind", ppu_ramfind_test),
+      KORVU_NATIVE("nesfile_save", nesfile_save_test),
+  };
+  script_register_all(vm, natives);
+}
+
+void dump_bind_real(HSQUIRRELVM vm) {
+  static const native_binding natives[] = {
+      KORVU_NATIVE("memory_new", memory_new_real),     KORVU_NATIVE("cpu_read", cpu_read_real),
+      KORVU_NATIVE("ppu_read", ppu_read_real),         KORVU_NATIVE("cpu_read_block", cpu_read_block_real),
+      KORVU_NATIVE("cpu_write", cpu_write_real),       KORVU_NATIVE("ppu_ramfind", ppu_ramfind_real),
+      KORVU_NATIVE("nesfile_save", nesfile_save_real),
+  };
+  script_register_all(vm, natives);
+}

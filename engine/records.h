@@ -1,0 +1,88 @@
+// Plain records through which a page hands a job to the engine and the engine,
+// the script VM and the reader report back.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct bus_ops;
+struct reader_ops;
+struct reader_handle;
+
+// Raises a fatal reader error; never returns. The text must stay valid while
+// the raise unwinds (drivers keep it in their handle).
+using raise_error_fn = void (*)(const char* message);
+
+struct log_sink {
+  void* user_data = nullptr;
+  void (*print)(void* user_data, const char* format, ...) = nullptr;
+  void (*vprint)(void* user_data, const char* format, va_list args) = nullptr;
+};
+
+struct progress_sink {
+  void* gauge = nullptr;
+  void* label = nullptr;
+  void (*set_range)(void* gauge, int32_t total) = nullptr;
+  void (*set_value)(void* gauge, void* label, int32_t value) = nullptr;
+  void (*add_value)(void* gauge, void* label, int32_t delta) = nullptr;
+  void (*print_label)(void* label, const char* format, ...) = nullptr;
+};
+
+// Moves no gauge; shared by every transfer that must not show progress.
+extern const progress_sink progress_none;
+
+struct memory_region {
+  const bus_ops* bus = nullptr;
+  const char* name = "";
+  int32_t size = 0;
+  int32_t offset = 0;
+  int32_t attribute = 0;      // 1 read from the cartridge, 0 written to it, 2 unused
+  int32_t transfer_mode = 3;  // the whole memory
+  std::vector<uint8_t> data;  // empty until memory_new makes it
+  int32_t counted = 0;        // test run: bytes the script asked for
+  int32_t increase = 1;       // 1, 2, 4, or 11 for "Auto"
+  progress_sink progress;
+};
+
+// How the real run of a job ended; the boolean result of a job only says
+// whether the real run was made.
+enum class run_outcome { not_run, failed, succeeded };
+
+// What lets a job be stopped from outside and carries a reader failure across
+// the script VM, which no C++ exception may cross.
+struct job_control {
+  const std::atomic<bool>* cancel = nullptr;  // set by the page to abandon the job
+  std::string pending_error;                  // text of a raised reader error
+  bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+  bool failing() const { return !pending_error.empty() || cancelled(); }
+};
+
+struct dump_request {
+  int32_t mode = 0;  // 0 dump, 1 read work RAM, 2 write work RAM
+  std::string script_path;
+  std::string image_path;
+  reader_handle* reader = nullptr;
+  const reader_ops* ops = nullptr;
+  memory_region cpu;
+  memory_region ppu;
+  int32_t mapper = -1;
+  uint8_t quiet = 1;
+  uint8_t battery = 0;
+  uint32_t crc = 0;
+  log_sink log;
+  raise_error_fn raise_error = nullptr;
+
+  std::string core_script = "dumpcore.nut";
+  run_outcome real_run = run_outcome::not_run;
+  bool output_written = false;  // the real run saved its image or RAM image
+  job_control control;
+};
+
+// Formats through a sink's print; the engine's one way of writing a message.
+void log_printf(const log_sink& log, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The exception type raise_error throws: pointer to constant text.
+[[noreturn]] void throw_text(const char* message);

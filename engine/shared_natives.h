@@ -1,0 +1,30 @@
+// Natives and checks that the dump, work-RAM and flash jobs share.
+#pragma once
+
+#include <squirrel.h>
+
+#include "engine/records.h"
+#include "reader/reader_ops.h"
+#include "script/script_host.h"
+
+// Four 16-byte reads must agree on each bus; false (and one message) otherwise.
+bool connection_test(reader_handle* reader, const log_sink& log, const bus_ops* cpu, const bus_ops* ppu);
+
+SQInteger cpu_write_test(HSQUIRRELVM vm);
+// The real cpu_write body on one bus.
+SQInteger cpu_write_to(HSQUIRRELVM vm, reader_handle* reader, const bus_ops* bus);
+SQInteger native_nothing(HSQUIRRELVM vm);
+
+// Makes a region's buffer; raises (message in the log) when the size cannot be made.
+SQRESULT region_make(HSQUIRRELVM vm, const log_sink& log, memory_region& region);
+// A negative size is refused with a message in the log.
+SQRESULT region_size_check(HSQUIRRELVM vm, const log_sink& log, const memory_region& region);
+SQInteger region_read(HSQUIRRELVM vm, dump_request& request, memory_region& region);
+SQInteger region_check(HSQUIRRELVM vm, const log_sink& log, memory_region& region, value_range address,
+                       value_range length);
+SQInteger region_totals_check(HSQUIRRELVM vm, dump_request& request);
+// The real run's counterpart: every declared byte really was transferred.
+SQRESULT region_filled_check(HSQUIRRELVM vm, dump_request& request);
+
+// Both region buffers of a request released.
+void region_buffers_free(dump_request& request);

@@ -1,0 +1,39 @@
+// iNES image files as korvu writes and reads them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/records.h"
+
+struct rom_area {
+  const char* name = "";
+  int32_t size = 0;  // 0: the cartridge has RAM instead of this ROM
+  int32_t offset = 0;
+  int32_t attribute = 0;
+  int32_t transfer_mode = 0;
+  std::vector<uint8_t> data;
+};
+
+struct rom_image {
+  rom_area program_rom;
+  rom_area character_rom;
+  int32_t mapper = 0;
+  int32_t mirroring = 0;  // 1 vertical
+  int32_t battery = 0;
+};
+
+constexpr int32_t ines_header_size = 16;
+constexpr int32_t program_unit = 16384;
+constexpr int32_t character_unit = 8192;
+
+// Trims repeats, reports sizes and CRCs, writes the file (atomically) and
+// returns the CRC-32 of the ROM data written; 0 when nothing was written.
+// `written` (when given) tells the two apart, since a CRC may be 0.
+uint32_t ines_save(const log_sink& log, rom_image& image, const std::string& path, bool* written = nullptr);
+bool ines_load(const log_sink& log, const std::string& path, rom_image& image);
+void rom_image_free(rom_image& image);
+
+// Finds the true size of a ROM read larger than it is; false when it is all 0xFF.
+bool rom_mirror_check(const log_sink& log, rom_area& area, int32_t minimum);

@@ -1,0 +1,154 @@
+#include "script/script_host.h"
+
+#include <sqstdaux.h>
+#include <sqstdio.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "script/script_stop.h"
+
+namespace {
+
+// What every VM of a job shares, script threads included.
+struct vm_binding {
+  const log_sink* log;
+  job_control* control;
+};
+
+vm_binding* binding(HSQUIRRELVM vm) { return static_cast<vm_binding*>(sq_getsharedforeignptr(vm)); }
+
+void vm_vprint(HSQUIRRELVM vm, const SQChar* format, va_list args) {
+  const vm_binding* b = binding(vm);
+  if (b && b->log)
+    b->log->vprint(b->log->user_data, format, args);
+  else
+    std::vprintf(format, args);
+}
+
+void vm_print(HSQUIRRELVM vm, const SQChar* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vm_vprint(vm, format, args);
+  va_end(args);
+}
+
+// A raised reader error or a cancel is reported by the job itself, not as a script error dump.
+void vm_error(HSQUIRRELVM vm, const SQChar* format, ...) {
+  const vm_binding* b = binding(vm);
+  if (b && b->control && b->control->failing()) return;
+  va_list args;
+  va_start(args, format);
+  vm_vprint(vm, format, args);
+  va_end(args);
+}
+
+}  // namespace
+
+HSQUIRRELVM script_open(const log_sink* sink, job_control* control) {
+  HSQUIRRELVM vm = sq_open(1024);
+  sq_setforeignptr(vm, const_cast<log_sink*>(sink));
+  sq_setsharedforeignptr(vm, new vm_binding{sink, control});
+  sq_setprintfunc(vm, vm_print, vm_error);
+  if (control) script_stop_install(vm, control);
+  sq_pushroottable(vm);
+  sqstd_seterrorhandlers(vm);
+  sqstd_register_iolib(vm);
+  return vm;
+}
+
+void script_register(HSQUIRRELVM vm, const SQChar* name, SQFUNCTION function) {
+  sq_pushroottable(vm);
+  sq_pushstring(vm, name, -1);
+  sq_newclosure(vm, function, 0);
+  sq_newslot(vm, -3, SQFalse);
+  sq_pop(vm, 1);
+}
+
+bool script_load(HSQUIRRELVM vm, const std::string& file_name) {
+  const SQInteger top = sq_gettop(vm);
+  sq_pushroottable(vm);
+  const bool loaded = SQ_SUCCEEDED(sqstd_dofile(vm, file_name.c_str(), SQFalse, SQTrue));
+  sq_settop(vm, top);
+  return loaded;
+}
+
+bool script_call(HSQUIRRELVM vm, const SQChar* entry, void* job, const std::string& script_path,
+                 const std::vector<SQInteger>& integers) {
+  const SQInteger top = sq_gettop(vm);
+  sq_pushroottable(vm);
+  sq_pushstring(vm, entry, -1);
+  bool called = false;
+  if (SQ_SUCCEEDED(sq_get(vm, -2))) {
+    sq_pushroottable(vm);
+    sq_pushuserpointer(vm, job);
+    sq_pushstring(vm, script_path.c_str(), -1);
+    for (SQInteger value : integers) sq_pushinteger(vm, value);
+    called = SQ_SUCCEEDED(sq_call(vm, static_cast<SQInteger>(integers.size()) + 3, SQFalse, SQTrue));
+  }
+  sq_settop(vm, top);
+  return called;
+}
+
+void script_close(HSQUIRRELVM vm) {
+  sq_pop(vm, 1);
+  delete binding(vm);
+  sq_close(vm);
+}
+
+void script_banner(const log_sink& sink) {
+  sink.print(sink.user_data, "%s ", SQUIRREL_VERSION);
+  sink.print(sink.user_data, "%s\n", SQUIRREL_COPYRIGHT);
+}
+
+job_control* script_control(HSQUIRRELVM vm) {
+  const vm_binding* b = binding(vm);
+  return b ? b->control : nullptr;
+}
+
+SQRESULT script_native_refusal(HSQUIRRELVM vm) {
+  const job_control* control = script_control(vm);
+  if (!control || !control->failing()) return SQ_OK;
+  return sq_throwerror(vm, control->pending_error.empty() ? _SC("job cancelled") : control->pending_error.c_str());
+}
+
+SQRESULT script_native_failure(HSQUIRRELVM vm, const char* text) {
+  if (job_control* control = script_control(vm)) control->pending_error = text;
+  return sq_throwerror(vm, text);
+}
+
+void script_vm_print(HSQUIRRELVM vm, const SQChar* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vm_vprint(vm, format, args);
+  va_end(args);
+}
+
+SQRESULT script_job_arg(HSQUIRRELVM vm, void** destination) {
+  if (sq_gettype(vm, 2) != OT_USERPOINTER) return sq_throwerror(vm, _SC("1st argument must be d (userpointer)"));
+  sq_getuserpointer(vm, 2, destination);
+  return SQ_OK;
+}
+
+SQRESULT script_int_args(HSQUIRRELVM vm, std::initializer_list<SQInteger*> destinations) {
+  const SQInteger count = static_cast<SQInteger>(destinations.size());
+  if (sq_gettop(vm) != count + 2) return sq_throwerror(vm, _SC("argument number error"));
+  SQInteger position = 3;
+  for (SQInteger* destination : destinations) {
+    if (sq_gettype(vm, position) != OT_INTEGER) return sq_throwerror(vm, _SC("argument type error"));
+    sq_getinteger(vm, position++, destination);
+  }
+  return SQ_OK;
+}
+
+bool script_int_at(HSQUIRRELVM vm, SQInteger position, SQInteger* destination) {
+  if (sq_gettype(vm, position) != OT_INTEGER) return false;
+  sq_getinteger(vm, position, destination);
+  return true;
+}
+
+SQRESULT script_range_check(HSQUIRRELVM vm, const SQChar* name, SQInteger value, value_range range) {
+  if (value >= range.minimum && value <= range.maximum) return SQ_OK;
+  script_vm_print(vm, "%s range must be 0x%06x to 0x%06x", name, range.minimum, range.maximum);
+  return sq_throwerror(vm, _SC("script logical error"));
+}

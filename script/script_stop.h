@@ -1,0 +1,9 @@
+// Stops a cancelled job's script even in a loop that calls no native.
+#pragma once
+
+#include <squirrel.h>
+
+#include "engine/records.h"
+
+// Must be called before any script is compiled: the hook needs line information.
+void script_stop_install(HSQUIRRELVM vm, job_control* control);

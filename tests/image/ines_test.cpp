@@ -1,0 +1,238 @@
+#include "image/ines.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "capture_log.h"
+#include "image/crc32.h"
+#include "image/file_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> distinct(int32_t size, uint8_t seed) {
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  for (int32_t i = 0; i < size; i++) data[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + seed + i / 251);
+  return data;
+}
+
+std::vector<uint8_t> repeated(const std::vector<uint8_t>& unit, int times) {
+  std::vector<uint8_t> data;
+  for (int i = 0; i < times; i++) data.insert(data.end(), unit.begin(), unit.end());
+  return data;
+}
+
+rom_area area(const char* name, std::vector<uint8_t> data) {
+  rom_area a;
+  a.name = name;
+  a.size = static_cast<int32_t>(data.size());
+  a.data = std::move(data);
+  return a;
+}
+
+class InesSave : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("korvu-ines-" + std::to_string(::getpid()));
+  capture_log log;
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string path(const char* name) const { return (dir / name).string(); }
+};
+
+TEST_F(InesSave, HeaderFromSizesFlagsAndMapperNibbles) {
+  struct {
+    int32_t prg, chr, mapper, mirroring, battery;
+    uint8_t b4, b5, b6, b7;
+  } cases[] = {
+      {0x8000, 0x2000, 0, 1, 0, 2, 1, 0x01, 0x00},
+      {0x4000, 0x2000, 66, 1, 1, 1, 1, 0x23, 0x40},
+      {0x20000, 0x20000, 4, 0, 1, 8, 16, 0x42, 0x00},
+      {0x40000, 0, 255, 0, 0, 16, 0, 0xF0, 0xF0},
+      {0x8000, 0x2000, 0, 2, 2, 2, 1, 0x00, 0x00},
+  };
+  for (const auto& c : cases) {
+    rom_image image;
+    image.program_rom = area("Program", distinct(c.prg, 1));
+    image.character_rom = area("Charcter", c.chr ? distinct(c.chr, 2) : std::vector<uint8_t>{});
+    image.mapper = c.mapper;
+    image.mirroring = c.mirroring;
+    image.battery = c.battery;
+    bool written = false;
+    const uint32_t crc = ines_save(log.sink(), image, path("out.nes"), &written);
+    ASSERT_TRUE(written);
+    const std::vector<uint8_t> file = file_load(path("out.nes"));
+    ASSERT_EQ(file.size(), 16u + c.prg + c.chr);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 4), (std::vector<uint8_t>{'N', 'E', 'S', 0x1A}));
+    EXPECT_EQ(file[4], c.b4);
+    EXPECT_EQ(file[5], c.b5);
+    EXPECT_EQ(file[6], c.b6) << "mapper " << c.mapper;
+    EXPECT_EQ(file[7], c.b7);
+    for (int i = 8; i < 16; i++) EXPECT_EQ(file[i], 0);
+    EXPECT_EQ(crc, crc32(file.data() + 16, static_cast<int64_t>(file.size() - 16)));
+  }
+}
+
+TEST_F(InesSave, MirrorCheckTrimsRepeats) {
+  const auto unit = distinct(0x4000, 3);
+  struct {
+    std::vector<uint8_t> prg;
+    int32_t size;
+    int fixes;
+  } cases[] = {
+      {repeated(unit, 2), 0x4000, 1},
+      {repeated(unit, 4), 0x4000, 1},
+      {distinct(0x10000, 5), 0x10000, 0},
+      {repeated(distinct(0x8000, 9), 2), 0x8000, 1},
+  };
+  for (auto& c : cases) {
+    log.text.clear();
+    rom_image image;
+    image.program_rom = area("Program", c.prg);
+    image.character_rom = area("Charcter", distinct(0x2000, 4));
+    ines_save(log.sink(), image, path("m.nes"));
+    EXPECT_EQ(image.program_rom.size, c.size);
+    EXPECT_EQ(log.has("mirroring Program ROM fixed\n"), c.fixes == 1) << log.text;
+    EXPECT_EQ(file_load(path("m.nes"))[4], c.size / 0x4000);
+  }
+}
+
+TEST_F(InesSave, AllFFRefusedAfterCheckingBoth) {
+  rom_image image;
+  image.program_rom = area("Program", std::vector<uint8_t>(0x8000, 0xFF));
+  image.character_rom = area("Charcter", std::vector<uint8_t>(0x2000, 0xFF));
+  bool written = true;
+  EXPECT_EQ(ines_save(log.sink(), image, path("ff.nes"), &written), 0u);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(log.text, "error: data is all 0xff\nerror: data is all 0xff\n");
+  EXPECT_FALSE(fs::exists(path("ff.nes")));
+}
+
+TEST_F(InesSave, CharacterRamAndSmallProgram) {
+  rom_image image;
+  image.program_rom = area("Program", distinct(0x4000, 1));
+  image.character_rom = area("Charcter", {});
+  image.mapper = 2;
+  const uint32_t crc = ines_save(log.sink(), image, path("ram.nes"));
+  EXPECT_TRUE(log.has("Charcter RAM\n"));
+  EXPECT_TRUE(log.has(path("ram.nes") + ", mapper 2\n"));
+  EXPECT_EQ(file_load(path("ram.nes")).size(), 16u + 0x4000);
+  EXPECT_EQ(crc, crc32(image.program_rom.data.data(), 0x4000));
+
+  // Below 16 KiB the program ROM is written raw, unchecked, without header.
+  rom_image raw;
+  raw.program_rom = area("Program", distinct(0x2000, 8));
+  const uint32_t raw_crc = ines_save(log.sink(), raw, path("raw.bin"));
+  const auto file = file_load(path("raw.bin"));
+  EXPECT_EQ(file, raw.program_rom.data);
+  EXPECT_EQ(raw_crc, crc32(file.data(), static_cast<int64_t>(file.size())));
+}
+
+TEST_F(InesSave, ReportLinesCarrySizeAndCrc) {
+  rom_image image;
+  image.program_rom = area("Program", distinct(0x8000, 1));
+  image.character_rom = area("Charcter", distinct(0x2000, 2));
+  ines_save(log.sink(), image, path("r.nes"));
+  char line[128];
+  std::snprintf(line, sizeof line, "Program ROM: size 0x008000, crc32 0x%08x\n",
+                crc32(image.program_rom.data.data(), 0x8000));
+  EXPECT_TRUE(log.has(line)) << log.text;
+  std::snprintf(line, sizeof line, "Charcter ROM: size 0x002000, crc32 0x%08x\n",
+                crc32(image.character_rom.data.data(), 0x2000));
+  EXPECT_TRUE(log.has(line)) << log.text;
+}
+
+TEST_F(InesSave, SmallCharacterRomNeverGrowsOrOverreads) {
+  rom_image image;
+  image.program_rom = area("Program", distinct(0x4000, 1));
+  image.character_rom = area("Charcter", distinct(0x400, 2));
+  bool written = false;
+  ines_save(log.sink(), image, path("small.nes"), &written);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(image.character_rom.size, 0x400);
+
+  rom_area ff = area("Charcter", std::vector<uint8_t>(0x400, 0xFF));
+  EXPECT_FALSE(rom_mirror_check(log.sink(), ff, 0x2000));
+  EXPECT_EQ(ff.size, 0x400);
+}
+
+TEST_F(InesSave, FailedSaveLeavesTargetAndNoTemporary) {
+  // A target that cannot be replaced: a directory holding a file.
+  const fs::path target = dir / "taken.nes";
+  fs::create_directories(target);
+  const std::vector<uint8_t> old = {1, 2, 3};
+  ASSERT_EQ(file_save(old.data(), (target / "inside").string(), 3), "");
+  rom_image image;
+  image.program_rom = area("Program", distinct(0x8000, 1));
+  bool written = true;
+  EXPECT_EQ(ines_save(log.sink(), image, target.string(), &written), 0u);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(log.has("image save error")) << log.text;
+  EXPECT_EQ(file_load((target / "inside").string()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(InesSave, MissingDirectoryFailsCleanly) {
+  rom_image image;
+  image.program_rom = area("Program", distinct(0x8000, 1));
+  bool written = true;
+  EXPECT_EQ(ines_save(log.sink(), image, path("no/such/dir.nes"), &written), 0u);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(log.has("image save error")) << log.text;
+}
+
+class InesLoad : public InesSave {
+ protected:
+  std::string write(const std::vector<uint8_t>& bytes) {
+    file_save(bytes.data(), path("in.nes"), static_cast<int64_t>(bytes.size()));
+    return path("in.nes");
+  }
+  static std::vector<uint8_t> file(uint8_t prg, uint8_t chr, uint8_t f6, uint8_t f7, int extra) {
+    std::vector<uint8_t> b = {'N', 'E', 'S', 0x1A, prg, chr, f6, f7, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto body = distinct(prg * 0x4000 + chr * 0x2000 + extra, 6);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+  }
+};
+
+TEST_F(InesLoad, ReadsSizesMapperAndMirroring) {
+  rom_image image;
+  ASSERT_TRUE(ines_load(log.sink(), write(file(2, 1, 0x41, 0xB0, 0)), image));
+  EXPECT_EQ(image.program_rom.size, 0x8000);
+  EXPECT_EQ(image.character_rom.size, 0x2000);
+  EXPECT_EQ(image.mapper, 0xB4);
+  EXPECT_EQ(image.mirroring, 1);
+
+  rom_image no_chr;
+  ASSERT_TRUE(ines_load(log.sink(), write(file(1, 0, 0, 0, 0)), no_chr));
+  EXPECT_EQ(no_chr.character_rom.size, 0);
+  EXPECT_TRUE(no_chr.character_rom.data.empty());
+}
+
+TEST_F(InesLoad, RefusesBadFiles) {
+  auto bad_magic = file(1, 0, 0, 0, 0);
+  bad_magic[3] = 0;
+  struct {
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {file(1, 0, 0, 0, 1), "NES header filesize error\n"},
+      {file(1, 1, 0, 0, -1), "NES header filesize error\n"},
+      {file(1, 0, 0x04, 0, 512), "NES header filesize error\n"},  // a trainer
+      {bad_magic, "NES header identify error\n"},
+      {std::vector<uint8_t>(16399, 0), ""},
+  };
+  for (const auto& c : cases) {
+    log.text.clear();
+    rom_image image;
+    EXPECT_FALSE(ines_load(log.sink(), write(c.bytes), image));
+    EXPECT_EQ(log.text, c.message);
+  }
+  rom_image image;
+  EXPECT_FALSE(ines_load(log.sink(), path("missing.nes"), image));
+  EXPECT_EQ(log.text, "");
+}
+
+}  // namespace
