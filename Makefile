@@ -5,9 +5,10 @@ BUILD ?= build
 ASAN_BUILD ?= build/asan
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+DEB_BUILD ?= build/deb
 XVFB = env -u GTK_MODULES NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all setup build demo test test-asan bench clean
+.PHONY: all setup build demo test test-asan bench clean install deb
 
 all: build
 
@@ -35,6 +36,16 @@ test-asan: setup
 
 bench: build
 	@for b in $(BUILD)/bin/bench-*; do echo "== $$b"; $$b || exit 1; done
+
+# make install [PREFIX=/usr] [DESTDIR=/tmp/stage]
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of a release build: $(DEB_BUILD)/korvu_<version>_<arch>.deb
+deb: setup
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(DEB_BUILD) -j$(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -9,7 +9,8 @@ prefix="$top/build/deps/squirrel"
 
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libusb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libcanberra-dev
-  clang-14 libclang-rt-14-dev imagemagick xz-utils patch ca-certificates)
+  clang-14 libclang-rt-14-dev imagemagick xz-utils patch ca-certificates
+  desktop-file-utils udev dpkg-dev file groff-base)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
