@@ -1,0 +1,123 @@
+#include "sim/cartridge.h"
+
+#include <utility>
+
+namespace {
+
+constexpr size_t prg_slot_size = 0x2000;
+constexpr size_t chr_slot_size = 0x400;
+
+// Nothing drives the CPU data bus: the last byte on it was the high byte of
+// the address the CPU just put out. The PPU multiplexes its low address byte
+// on the data lines, so an undriven PPU bus reads that back.
+uint8_t cpu_open_bus(uint16_t address) { return uint8_t(address >> 8); }
+uint8_t ppu_open_bus(uint16_t address) { return uint8_t(address); }
+
+}  // namespace
+
+cartridge::cartridge(cartridge_config config, size_t extra_chr_ram)
+    : config_(std::move(config)), mirroring_(config_.wiring) {
+  chr_ = has_chr_ram() ? std::vector<uint8_t>(config_.chr_ram_size) : config_.chr;
+  chr_ram_.resize(extra_chr_ram);
+  work_ram_.resize(config_.work_ram_size);
+  if (config_.wiring == mirroring::four_screen) four_screen_ram_.resize(0x1000);
+  for (int slot = 0; slot < 4; ++slot) map_prg(slot, slot, prg_slot_size);
+  for (int slot = 0; slot < 8; ++slot) map_chr(slot, slot, chr_slot_size);
+}
+
+void cartridge::map_prg(int slot, size_t bank, size_t size) {
+  const size_t span = size / prg_slot_size;
+  const size_t count = prg_size() / size;
+  if (count == 0) return;
+  for (size_t i = 0; i < span; ++i)
+    prg_slot_[slot + i] = config_.prg.data() + (bank % count) * size + i * prg_slot_size;
+}
+
+void cartridge::map_chr(int slot, size_t bank, size_t size) {
+  const size_t span = size / chr_slot_size;
+  const size_t count = chr_.size() / size;
+  if (count == 0) return;
+  for (size_t i = 0; i < span; ++i) {
+    chr_slot_[slot + i] = chr_.data() + (bank % count) * size + i * chr_slot_size;
+    chr_slot_writable_[slot + i] = has_chr_ram();
+  }
+}
+
+void cartridge::map_chr_ram(int slot, size_t bank, size_t size) {
+  const size_t span = size / chr_slot_size;
+  const size_t count = chr_ram_.size() / size;
+  for (size_t i = 0; i < span; ++i) {
+    chr_slot_[slot + i] = chr_ram_.data() + (bank % count) * size + i * chr_slot_size;
+    chr_slot_writable_[slot + i] = true;
+  }
+}
+
+void cartridge::map_work_ram(size_t bank) { work_ram_bank_ = bank; }
+
+uint8_t cartridge::prg_byte(uint16_t address) const {
+  return prg_slot_[(address >> 13) & 3][address & (prg_slot_size - 1)];
+}
+
+uint8_t cartridge::bus_conflict(uint16_t address, uint8_t value) const { return value & prg_byte(address); }
+
+uint8_t cartridge::cpu_read(uint16_t address) {
+  ++cycle_;
+  if (address >= 0x8000) return prg_byte(address);
+  if (address >= 0x6000 && !work_ram_.empty() && work_ram_enabled_) {
+    const size_t banks = work_ram_.size() / prg_slot_size;
+    return work_ram_[(work_ram_bank_ % banks) * prg_slot_size + (address & (prg_slot_size - 1))];
+  }
+  return cpu_open_bus(address);
+}
+
+void cartridge::cpu_write(uint16_t address, uint8_t value) {
+  ++cycle_;
+  if (address >= 0x8000) {
+    register_write(address, value);
+    return;
+  }
+  if (address < 0x4020 || low_write(address, value)) return;
+  if (address >= 0x6000 && !work_ram_.empty() && work_ram_enabled_ && work_ram_writable_) {
+    const size_t banks = work_ram_.size() / prg_slot_size;
+    work_ram_[(work_ram_bank_ % banks) * prg_slot_size + (address & (prg_slot_size - 1))] = value;
+  }
+}
+
+int cartridge::ciram_page(int nametable) const {
+  switch (mirroring_) {
+    case mirroring::vertical:
+      return nametable & 1;
+    case mirroring::horizontal:
+      return (nametable >> 1) & 1;
+    case mirroring::single_a:
+      return 0;
+    case mirroring::single_b:
+      return 1;
+    case mirroring::four_screen:
+      return nametable & 1;  // CIRAM is unused; its A10 pin follows PPU A10
+  }
+  return 0;
+}
+
+uint8_t cartridge::ppu_read(uint16_t address) {
+  address &= 0x3fff;
+  uint8_t value;
+  if (address < 0x2000)
+    value = chr_slot_[address >> 10][address & (chr_slot_size - 1)];
+  else if (!four_screen_ram_.empty() && address < 0x3000)
+    value = four_screen_ram_[address & 0xfff];
+  else
+    value = ppu_open_bus(address);
+  ppu_fetched(address);
+  return value;
+}
+
+void cartridge::ppu_write(uint16_t address, uint8_t value) {
+  address &= 0x3fff;
+  if (address < 0x2000) {
+    if (chr_slot_writable_[address >> 10]) chr_slot_[address >> 10][address & (chr_slot_size - 1)] = value;
+  } else if (!four_screen_ram_.empty() && address < 0x3000) {
+    four_screen_ram_[address & 0xfff] = value;
+  }
+  ppu_fetched(address);
+}

@@ -1,0 +1,86 @@
+// An emulated cartridge: the ROM, RAM and mapper logic that a reader sees on
+// the cartridge's CPU and PPU buses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class mirroring { vertical, horizontal, single_a, single_b, four_screen };
+
+// What a board is built from; an iNES image gives most of it.
+struct cartridge_config {
+  int mapper = 0;
+  std::vector<uint8_t> prg;
+  std::vector<uint8_t> chr;                  // empty: the board has CHR RAM
+  size_t chr_ram_size = 0x2000;              // used only when chr is empty
+  mirroring wiring = mirroring::horizontal;  // the solder pads, for boards without mirroring control
+  size_t work_ram_size = 0;                  // RAM at $6000-$7FFF, 0 for none
+  bool battery = false;
+};
+
+class cartridge {
+ public:
+  // extra_chr_ram: a CHR RAM chip beside the CHR ROM (TQROM).
+  explicit cartridge(cartridge_config config, size_t extra_chr_ram = 0);
+  virtual ~cartridge() = default;
+  cartridge(const cartridge&) = delete;
+  cartridge& operator=(const cartridge&) = delete;
+
+  // One bus cycle each. A real console never writes the same chip on two
+  // back-to-back cycles except in read-modify-write instructions; MMC1 counts
+  // on that, so idle() separates accesses that are not back to back.
+  uint8_t cpu_read(uint16_t address);
+  void cpu_write(uint16_t address, uint8_t value);
+  void idle() { ++cycle_; }
+
+  uint8_t ppu_read(uint16_t address);  // may switch banks (MMC2/MMC4 latches)
+  void ppu_write(uint16_t address, uint8_t value);
+
+  // The CIRAM page (A10) that nametable 0..3 ($2000, $2400, $2800, $2C00)
+  // reaches through the current wiring.
+  virtual int ciram_page(int nametable) const;
+  mirroring nametables() const { return mirroring_; }
+
+  std::vector<uint8_t>& work_ram() { return work_ram_; }
+  const cartridge_config& config() const { return config_; }
+
+ protected:
+  // Mapper hooks.
+  virtual void register_write(uint16_t address, uint8_t value) = 0;  // $8000-$FFFF
+  virtual bool low_write(uint16_t, uint8_t) { return false; }        // $4020-$7FFF, true when taken
+  virtual void ppu_fetched(uint16_t) {}                              // after every PPU access
+
+  // Bank maps in 8 KiB CPU slots ($8000, $A000, $C000, $E000) and 1 KiB PPU
+  // slots; bank numbers wrap around the chip size like unconnected address lines.
+  void map_prg(int slot, size_t bank, size_t size);      // size in bytes, multiple of 8 KiB
+  void map_chr(int slot, size_t bank, size_t size);      // size in bytes, multiple of 1 KiB
+  void map_chr_ram(int slot, size_t bank, size_t size);  // a board with ROM and RAM (TQROM)
+  void map_work_ram(size_t bank);                        // 8 KiB bank at $6000
+  size_t prg_size() const { return config_.prg.size(); }
+  size_t chr_size() const { return chr_.size(); }
+  bool has_chr_ram() const { return config_.chr.empty(); }
+
+  // A discrete latch sees the written value ANDed with the ROM byte that
+  // drives the bus at the same time.
+  uint8_t bus_conflict(uint16_t address, uint8_t value) const;
+  uint8_t prg_byte(uint16_t address) const;
+
+  uint64_t cycle() const { return cycle_; }
+
+  cartridge_config config_;
+  mirroring mirroring_;
+  bool work_ram_enabled_ = true;
+  bool work_ram_writable_ = true;
+
+ private:
+  const uint8_t* prg_slot_[4] = {};
+  uint8_t* chr_slot_[8] = {};
+  bool chr_slot_writable_[8] = {};
+  std::vector<uint8_t> chr_;      // ROM copy or CHR RAM
+  std::vector<uint8_t> chr_ram_;  // second CHR chip of boards that have both
+  std::vector<uint8_t> work_ram_;
+  std::vector<uint8_t> four_screen_ram_;
+  size_t work_ram_bank_ = 0;
+  uint64_t cycle_ = 0;
+};

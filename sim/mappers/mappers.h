@@ -1,0 +1,21 @@
+// One maker per mapper file; mapper_table.cpp lists them.
+#pragma once
+
+#include <memory>
+
+#include "sim/cartridge.h"
+
+std::unique_ptr<cartridge> make_nrom(cartridge_config config);
+std::unique_ptr<cartridge> make_mmc1(cartridge_config config);
+std::unique_ptr<cartridge> make_uxrom(cartridge_config config);
+std::unique_ptr<cartridge> make_cnrom(cartridge_config config);
+std::unique_ptr<cartridge> make_mmc3(cartridge_config config);
+std::unique_ptr<cartridge> make_axrom(cartridge_config config);
+std::unique_ptr<cartridge> make_mmc2(cartridge_config config);
+std::unique_ptr<cartridge> make_mmc4(cartridge_config config);
+std::unique_ptr<cartridge> make_color_dreams(cartridge_config config);
+std::unique_ptr<cartridge> make_bnrom(cartridge_config config);
+std::unique_ptr<cartridge> make_gxrom(cartridge_config config);
+std::unique_ptr<cartridge> make_txsrom(cartridge_config config);
+std::unique_ptr<cartridge> make_tqrom(cartridge_config config);
+std::unique_ptr<cartridge> make_namco108(cartridge_config config);

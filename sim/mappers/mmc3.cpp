@@ -1,0 +1,56 @@
+// Mapper 4, MMC3. R0/R1 are 2 KiB CHR banks (bit 0 ignored), R2-R5 1 KiB CHR
+// banks, R6/R7 8 KiB PRG banks. PRG mode 0 puts R6 at $8000 and the
+// second-last bank at $C000, mode 1 swaps the two; the last bank stays at
+// $E000. CHR inversion swaps the 2 KiB and the 1 KiB halves. $A001 enables
+// (bit 7) and write-protects (bit 6) the work RAM, which starts disabled.
+#include "sim/mappers/mmc3.h"
+
+namespace {
+constexpr size_t bank_8k = 0x2000;
+}
+
+mmc3::mmc3(cartridge_config config, size_t extra_chr_ram) : cartridge(std::move(config), extra_chr_ram) {
+  work_ram_enabled_ = false;
+  update();
+}
+
+void mmc3::register_write(uint16_t address, uint8_t value) {
+  switch (address & 0xe001) {
+    case 0x8000:
+      select_ = value;
+      update();
+      break;
+    case 0x8001:
+      bank_[select_ & 7] = value;
+      update();
+      break;
+    case 0xa000:
+      if (config_.wiring != mirroring::four_screen)
+        mirroring_ = value & 1 ? mirroring::horizontal : mirroring::vertical;
+      break;
+    case 0xa001:
+      work_ram_enabled_ = value & 0x80;
+      work_ram_writable_ = !(value & 0x40);
+      break;
+    default:
+      break;  // IRQ latch, reload, disable, enable
+  }
+}
+
+uint8_t mmc3::chr_register_of(int slot) const {
+  if (select_ & 0x80) slot ^= 4;
+  if (slot < 4) return slot & 1 ? bank_[slot >> 1] | 1 : bank_[slot >> 1] & 0xfe;
+  return bank_[slot - 2];
+}
+
+void mmc3::update() {
+  const size_t last = prg_size() / bank_8k - 1;
+  const bool swapped = select_ & 0x40;
+  map_prg(swapped ? 2 : 0, bank_[6], bank_8k);
+  map_prg(1, bank_[7], bank_8k);
+  map_prg(swapped ? 0 : 2, last - 1, bank_8k);
+  map_prg(3, last, bank_8k);
+  for (int slot = 0; slot < 8; ++slot) chr_bank(slot, chr_register_of(slot));
+}
+
+std::unique_ptr<cartridge> make_mmc3(cartridge_config config) { return std::make_unique<mmc3>(std::move(config)); }

@@ -1,0 +1,21 @@
+// MMC3 (TxROM) bank switching, shared by its board variants. The scanline
+// IRQ does nothing a reader can see and is left out.
+#pragma once
+
+#include "sim/mappers/mappers.h"
+
+class mmc3 : public cartridge {
+ public:
+  explicit mmc3(cartridge_config config, size_t extra_chr_ram = 0);
+
+ protected:
+  void register_write(uint16_t address, uint8_t value) override;
+  // Maps the 1 KiB bank value of one register into a PPU slot.
+  virtual void chr_bank(int slot, uint8_t value) { map_chr(slot, value, 0x400); }
+  // The register that maps PPU slot 0..7 under the current CHR mode.
+  uint8_t chr_register_of(int slot) const;
+  void update();
+
+  uint8_t select_ = 0;                          // $8000: register index, PRG mode (bit 6), CHR A12 inversion (bit 7)
+  uint8_t bank_[8] = {0, 2, 4, 5, 6, 7, 0, 1};  // R0-R7
+};

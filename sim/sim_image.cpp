@@ -1,0 +1,89 @@
+#include "sim/sim_image.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "image/file_io.h"
+#include "sim/mapper_table.h"
+
+namespace {
+
+constexpr size_t header_size = 16;
+constexpr size_t trainer_size = 512;
+constexpr size_t prg_unit = 0x4000;
+constexpr size_t chr_unit = 0x2000;
+
+// NES 2.0 gives RAM sizes as shift counts: 64 << n bytes, 0 for none.
+size_t nes2_size(uint8_t nibble) { return nibble ? size_t(64) << nibble : 0; }
+
+}  // namespace
+
+cartridge_config cartridge_config_from_image(const std::vector<uint8_t>& file, std::string& reason) {
+  cartridge_config config;
+  if (file.size() < header_size || std::memcmp(file.data(), "NES\x1a", 4) != 0) {
+    reason = "not an iNES image";
+    return config;
+  }
+  const uint8_t flags6 = file[6], flags7 = file[7];
+  const bool nes2 = (flags7 & 0x0c) == 0x08;
+  const size_t prg_size = file[4] * prg_unit, chr_size = file[5] * chr_unit;
+  const size_t start = header_size + (flags6 & 0x04 ? trainer_size : 0);
+  if (prg_size == 0 || file.size() < start + prg_size + chr_size) {
+    reason = "image shorter than its header says";
+    return config;
+  }
+  config.mapper = (flags6 >> 4) | (flags7 & 0xf0);
+  config.prg.assign(file.begin() + start, file.begin() + start + prg_size);
+  config.chr.assign(file.begin() + start + prg_size, file.begin() + start + prg_size + chr_size);
+  config.wiring = flags6 & 0x08 ? mirroring::four_screen : flags6 & 0x01 ? mirroring::vertical : mirroring::horizontal;
+  config.battery = flags6 & 0x02;
+  const mapper_entry* entry = mapper_find(config.mapper);
+  config.work_ram_size = std::max(entry ? entry->work_ram_size : 0, config.battery ? size_t(0x2000) : 0);
+  if (nes2) {
+    const size_t ram = nes2_size(file[10] & 0x0f) + nes2_size(file[10] >> 4);
+    const size_t chr_ram = nes2_size(file[11] & 0x0f) + nes2_size(file[11] >> 4);
+    if (ram) config.work_ram_size = (ram + 0x1fff) & ~size_t(0x1fff);
+    if (chr_ram) config.chr_ram_size = (chr_ram + 0x1fff) & ~size_t(0x1fff);
+  }
+  return config;
+}
+
+std::string sim_save_path(const std::string& image_path) {
+  return std::filesystem::path(image_path).replace_extension(".sav").string();
+}
+
+std::string sim_reader_install(const std::string& image_path, int latency_ms) {
+  const std::vector<uint8_t> file = file_load(image_path);
+  if (file.empty()) return "cannot read " + image_path;
+  std::string reason;
+  cartridge_config config = cartridge_config_from_image(file, reason);
+  if (!reason.empty()) return image_path + ": " + reason;
+  const std::string save_path = sim_save_path(image_path);
+  const std::vector<uint8_t> save = file_load(save_path);
+  // A save larger than the board's usual RAM tells of a bigger chip (SXROM's 32 KiB).
+  if (save.size() > config.work_ram_size) config.work_ram_size = (save.size() + 0x1fff) & ~size_t(0x1fff);
+  const int mapper = config.mapper;
+  std::unique_ptr<cartridge> cart = cartridge_make(std::move(config));
+  if (!cart) return image_path + ": mapper " + std::to_string(mapper) + " is not emulated";
+  std::vector<uint8_t>& ram = cart->work_ram();
+  std::copy_n(save.begin(), std::min(save.size(), ram.size()), ram.begin());
+
+  auto reader = std::make_shared<virtual_reader>(std::move(cart));
+  sim_device device;
+  device.reader = reader;
+  device.latency_ms = latency_ms;
+  const bool keep_save = !ram.empty() && (reader->cart().config().battery || !save.empty());
+  if (keep_save) {
+    device.on_close = [reader, save_path] {
+      const std::vector<uint8_t>& contents = reader->cart().work_ram();
+      const std::string failure = file_save(contents.data(), save_path, int64_t(contents.size()));
+      if (!failure.empty()) std::fprintf(stderr, "cannot write %s: %s\n", save_path.c_str(), failure.c_str());
+    };
+  }
+  auto transport = std::make_shared<sim_transport>();
+  transport->add(std::move(device));
+  usb_transport_select(transport);
+  return {};
+}

@@ -1,0 +1,23 @@
+// A cartridge from an iNES image file, in a virtual reader that the USB
+// driver reaches as its device.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sim/cartridge.h"
+#include "sim/sim_transport.h"
+
+// The board an image describes: mapper, ROMs, hardwired mirroring, battery,
+// and the work RAM and CHR RAM sizes (NES 2.0 sizes when the header has them).
+// Empty reason on success.
+cartridge_config cartridge_config_from_image(const std::vector<uint8_t>& file, std::string& reason);
+
+// The save file beside an image: IMAGE.sav for IMAGE.nes.
+std::string sim_save_path(const std::string& image_path);
+
+// Makes the virtual reader with the image's cartridge, its work RAM loaded
+// from IMAGE.sav when that exists and written back there (temporary file and
+// rename) whenever the reader is closed, and selects it as the USB transport
+// of this process. Empty on success, else the reason.
+std::string sim_reader_install(const std::string& image_path, int latency_ms);

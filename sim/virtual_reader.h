@@ -1,0 +1,34 @@
+// The reader's firmware, emulated: answers the vendor requests of the USB
+// protocol and drives an emulated cartridge on its CPU and PPU buses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "sim/cartridge.h"
+#include "sim/flash/flash_bus.h"
+
+class virtual_reader {
+ public:
+  explicit virtual_reader(std::unique_ptr<cartridge> cart) : cart_(std::move(cart)) {}
+
+  // One control transfer as the firmware sees it: the bytes moved, or -1 for
+  // a request it stalls (unknown request, wrong direction, wrong length).
+  int control(int request_type, int request, int value, int index, uint8_t* data, int size);
+
+  // The nametable wiring code: bit (n ^ 1) is the CIRAM page nametable n
+  // reaches, so 5 reads as vertical, 12 as horizontal, 0 and 15 as one screen.
+  uint8_t vram_connection() const;
+
+  cartridge& cart() { return *cart_; }
+  // bus: 1 CPU, 2 PPU (the wIndex of the flash requests).
+  void flash_attach(int bus, std::unique_ptr<flash_bus> chip);
+
+ private:
+  int vendor_request(int request, int value, int index, uint8_t* data, int size);
+  flash_bus* flash(int index) const;
+  void cpu_access_done() { cart_->idle(); }
+
+  std::unique_ptr<cartridge> cart_;
+  std::unique_ptr<flash_bus> flash_[2];
+};

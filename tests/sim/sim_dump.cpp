@@ -1,0 +1,62 @@
+#include "tests/sim/sim_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "capture_log.h"
+#include "engine/dump_job.h"
+#include "reader/reader_ops.h"
+#include "sim/mapper_table.h"
+
+std::shared_ptr<sim_transport> sim_install_bus() {
+  auto bus = std::make_shared<sim_transport>();
+  usb_transport_select(bus);
+  return bus;
+}
+
+std::shared_ptr<sim_device> sim_install(cartridge_config config) {
+  sim_device device;
+  device.reader = std::make_shared<virtual_reader>(cartridge_make(std::move(config)));
+  return sim_install_bus()->add(std::move(device));
+}
+
+std::string sim_temp_path(const std::string& name) {
+  static std::atomic<int> serial{0};
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string folder = testing::TempDir() + "korvu-sim";
+  std::filesystem::create_directories(folder);
+  return folder + "/" + (test ? test->name() : "run") + "-" + std::to_string(serial++) + "-" + name;
+}
+
+sim_dump_outcome sim_dump(const std::string& board, int increase_cpu, int increase_ppu) {
+  capture_log log;
+  dump_request request;
+  request.script_path = std::string(KORVU_DATA_DIR) + "/" + board;
+  request.image_path = sim_temp_path("dump.nes");
+  request.ops = &reader_usb;
+  request.cpu.bus = &reader_usb.cpu;
+  request.ppu.bus = &reader_usb.ppu;
+  request.cpu.increase = increase_cpu;
+  request.ppu.increase = increase_ppu;
+  request.cpu.progress = progress_none;
+  request.ppu.progress = progress_none;
+  request.log = log.sink();
+  request.raise_error = throw_text;
+  request.core_script = std::string(KORVU_DATA_DIR) + "/dumpcore.nut";
+
+  sim_dump_outcome outcome;
+  try {
+    outcome.job_result = dump_run(request);
+  } catch (const char* text) {
+    outcome.raised = text;
+  }
+  outcome.real_run = request.real_run;
+  outcome.log = log.text;
+  capture_log load_log;
+  outcome.image_saved =
+      std::filesystem::exists(request.image_path) && ines_load(load_log.sink(), request.image_path, outcome.image);
+  std::filesystem::remove(request.image_path);
+  return outcome;
+}

@@ -1,0 +1,31 @@
+// Dumps through the real job, board script and USB driver, over a virtual
+// reader holding an emulated cartridge.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/records.h"
+#include "image/ines.h"
+#include "sim/cartridge.h"
+#include "sim/sim_transport.h"
+
+// Selects a bus with one virtual reader of this cartridge; the device is
+// returned for faults and counts.
+std::shared_ptr<sim_device> sim_install(cartridge_config config);
+std::shared_ptr<sim_transport> sim_install_bus();  // an empty bus to add devices to
+
+struct sim_dump_outcome {
+  bool job_result = false;
+  run_outcome real_run = run_outcome::not_run;
+  std::string raised;  // text of a reader error that ended the job
+  std::string log;
+  bool image_saved = false;
+  rom_image image;
+};
+
+// board: a script file name in the data folder; increase 11 = "Auto".
+sim_dump_outcome sim_dump(const std::string& board, int increase_cpu = 11, int increase_ppu = 1);
+
+// A unique path in the test's temporary folder.
+std::string sim_temp_path(const std::string& name);
