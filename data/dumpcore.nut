@@ -18,7 +18,7 @@ function bank_count(size, memory)
 
 function dump(d, script, mapper, increase_cpu, increase_ppu)
 {
-	dofile(script);
+	dofile(script, true);
 	local cpu_size = memory_size(board.cpu_rom, increase_cpu);
 	local ppu_size = memory_size(board.ppu_rom, increase_ppu);
 	memory_new(d, cpu_size, ppu_size);

@@ -47,8 +47,7 @@ void fake_write(reader_handle* reader, int32_t address, int32_t length, const ui
   count_operation(reader);
   fake_bus& b = cartridge.*bus;
   b.writes.emplace_back(address, std::vector<uint8_t>(source, source + length));
-  // The PPU side behaves as RAM so that a probe for character RAM can be answered.
-  if (bus == &fake_cartridge::ppu)
+  if (b.ram)
     for (int32_t i = 0; i < length; i++) b.bytes[(address + i) & 0xFFFF] = source[i];
 }
 

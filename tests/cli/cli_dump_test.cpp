@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct run_result {
+  int status;
+  std::string out;
+};
+
+// Runs korvu-cli in `dir` with standard error folded into the output.
+run_result cli(const fs::path& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.string() + "' && " KORVU_CLI " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+struct cli_dump : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("korvu-cli-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const std::string fixtures = KORVU_TEST_DIR "/engine/fixtures/";
+  void SetUp() override {
+    fs::create_directories(dir);
+    fs::copy_file(KORVU_DATA_DIR "/nrom.ad", dir / "nrom.ad");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(cli_dump, DummyDumpWritesTheImageAndPrintsTheLog) {
+  const run_result r = cli(dir, "dump --board nrom.ad --out game.nes --reader dummy --battery --mapper 66");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("mirroring Program ROM fixed\ngame.nes, mapper 66\nProgram ROM: size 0x004000, crc32 0x", 0),
+            0u)
+      << r.out;
+  EXPECT_NE(r.out.find("Charcter ROM: size 0x002000, crc32 0x2b0faf01\n"), std::string::npos) << r.out;
+  ASSERT_EQ(fs::file_size(dir / "game.nes"), 16u + 0x4000 + 0x2000);
+  std::ifstream image(dir / "game.nes", std::ios::binary);
+  char header[16];
+  image.read(header, 16);
+  EXPECT_EQ(static_cast<uint8_t>(header[6]), 0x22);
+  EXPECT_EQ(static_cast<uint8_t>(header[7]), 0x40);
+}
+
+TEST_F(cli_dump, FailuresExitNonZeroAndLeaveNoFile) {
+  struct {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"dump --board missing.ad --out x.nes --reader dummy", 1, "board script not found: missing.ad"},
+      {"dump --board " + fixtures + "syntax_error.ad --out x.nes --reader dummy", 1,
+       "syntax_error.ad line = (3) column = ("},
+      {"dump --board " + fixtures + "short_read.ad --out x.nes --reader dummy", 1,
+       "cpu_romsize is not connected 0x007fff/0x008000"},
+      {"dump --board " + fixtures + "negative.ad --out x.nes --reader dummy", 1, "must not be negative"},
+      {"dump --board nrom.ad --out no/such/x.nes --reader dummy", 1, "image save error"},
+      {"dump --board nrom.ad --out x.nes --reader dummy --mapper abc", 2, "usage: korvu-cli"},
+      {"dump --board nrom.ad --out x.nes --reader dummy --prg x3", 2, "usage: korvu-cli"},
+      {"dump --board nrom.ad --reader dummy", 2, "--out is required"},
+      {"fly --board nrom.ad", 2, "usage: korvu-cli"},
+      {"", 2, "usage: korvu-cli"},
+  };
+  for (const auto& c : cases) {
+    const run_result r = cli(dir, c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.arguments << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(dir / "x.nes")) << c.arguments;
+  }
+}
+
+TEST_F(cli_dump, FailedDumpKeepsAnExistingImage) {
+  { std::ofstream(dir / "keep.nes") << "old image"; }
+  const run_result r = cli(dir, "dump --board " + fixtures + "short_read.ad --out keep.nes --reader dummy");
+  EXPECT_EQ(r.status, 1);
+  std::ifstream in(dir / "keep.nes");
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "old image");
+}
+
+TEST_F(cli_dump, HelpForProgramAndDump) {
+  EXPECT_EQ(cli(dir, "--help").status, 0);
+  const run_result r = cli(dir, "dump --help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--board"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "dump_fixture.h"
+#include "image/crc32.h"
+
+namespace {
+
+// A cartridge whose every byte is distinct enough to show where it came from.
+void fill_distinct(fake_cartridge& cart) {
+  for (int a = 0; a < 0x10000; a++) {
+    cart.cpu.bytes[a] = static_cast<uint8_t>(a ^ (a >> 8) ^ 0x5A);
+    cart.ppu.bytes[a] = static_cast<uint8_t>(a * 3 + (a >> 8));
+  }
+}
+
+using dump = dump_fixture;
+
+TEST_F(dump, DummyReaderDumpsWholeNromEndToEnd) {
+  use_reader(reader_dummy);
+  shipped_board("nrom.ad");
+  ASSERT_TRUE(dump_run(request));
+  EXPECT_EQ(request.real_run, run_outcome::succeeded);
+  const auto file = image();
+  ASSERT_EQ(file.size(), 16u + 0x4000 + 0x2000);
+  for (size_t i = 16; i < file.size(); i++) ASSERT_EQ(file[i], 0x02) << i;
+  EXPECT_EQ(request.crc, crc32(file.data() + 16, static_cast<int64_t>(file.size() - 16)));
+  char report[128];
+  std::snprintf(report, sizeof report, "Program ROM: size 0x004000, crc32 0x%08x\n",
+                crc32(file.data() + 16, 0x4000));
+  EXPECT_EQ(log.text, "mirroring Program ROM fixed\n" + request.image_path + ", mapper 0\n" + report +
+                          "Charcter ROM: size 0x002000, crc32 0x2b0faf01\n");
+}
+
+TEST_F(dump, FakeCartridgeBytesLandInOrder) {
+  fill_distinct(fake_reader_cartridge());
+  fake_reader_cartridge().vram = 10;
+  shipped_board("nrom.ad");
+  ASSERT_TRUE(dump_run(request));
+  const auto file = image();
+  ASSERT_EQ(file.size(), 16u + 0x8000 + 0x2000);
+  EXPECT_EQ(file[6] & 1, 1);
+  for (int a = 0; a < 0x8000; a++) ASSERT_EQ(file[16 + a], fake_reader_cartridge().cpu.bytes[0x8000 + a]);
+  for (int a = 0; a < 0x2000; a++) ASSERT_EQ(file[16 + 0x8000 + a], fake_reader_cartridge().ppu.bytes[a]);
+  EXPECT_EQ(fake_reader_cartridge().closed, 1);
+}
+
+TEST_F(dump, TestRunCatchesTransfersThatDoNotAddUp) {
+  board("short_read.ad");
+  EXPECT_FALSE(dump_run(request));
+  EXPECT_TRUE(log.has("cpu_romsize is not connected 0x007fff/0x008000\n")) << log.text;
+  EXPECT_FALSE(log.has("ppu_romsize")) << log.text;
+  EXPECT_TRUE(log.has("script logical error"));
+  EXPECT_EQ(fake_reader_cartridge().opened, 0);
+  EXPECT_FALSE(std::filesystem::exists(request.image_path));
+}
+
+TEST_F(dump, CpuWriteFormsAndZeroLengthReads) {
+  fill_distinct(fake_reader_cartridge());
+  fake_reader_cartridge().vram = 9;
+  board("writes.ad");
+  ASSERT_TRUE(dump_run(request)) << log.text;
+  EXPECT_EQ(request.real_run, run_outcome::succeeded) << log.text;
+  const auto& writes = fake_reader_cartridge().cpu.writes;
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_EQ(writes[0], (std::pair<int32_t, std::vector<uint8_t>>{0x10000, {0}}));
+  EXPECT_EQ(writes[1], (std::pair<int32_t, std::vector<uint8_t>>{0x8000, {}}));
+  EXPECT_EQ(writes[2], (std::pair<int32_t, std::vector<uint8_t>>{0x8000, {0x80, 0x00, 0x1f}}));
+  EXPECT_EQ(writes[3], (std::pair<int32_t, std::vector<uint8_t>>{0x4000, {0xff}}));
+  const auto file = image();
+  ASSERT_EQ(file.size(), 16u + 0x4000 + 0x2000);
+  EXPECT_EQ(file[6], 0x30);  // mapper 3, horizontal
+  EXPECT_EQ(file[16], fake_reader_cartridge().cpu.bytes[0xc000]);
+}
+
+TEST_F(dump, BadCpuWritesFailTheTestRun) {
+  struct {
+    const char* call;
+    const char* message;
+  } cases[] = {
+      {"cpu_write(d, 0x3fff, 0)", "address range must be 0x004000 to 0x010000"},
+      {"cpu_write(d, 0x8000, 0x100)", "data range must be 0x000000 to 0x0000ff"},
+      {"cpu_write(d, 0x10000, [1, 2])", "address range must be 0x004000 to 0x010000"},
+      {"cpu_write(d, 0x8000, [1, \"x\"])", "script type error"},
+      {"cpu_write(d, 0x8000, -1)", "data range must be 0x000000 to 0x0000ff"},
+      {"cpu_write(d, 0x8000)", "script type error"},
+      {"cpu_write(d, \"a\", [1])", "argument number error"},
+      {"cpu_read(d, 0xc001, 0x4000)", "address range must be 0x008000 to 0x010000"},
+      {"cpu_read(d, 0x8000, 0x4001)", "length range must be 0x000000 to 0x004000"},
+      {"ppu_read(d, 0, 0)", "length range must be 0x000001 to 0x002000"},
+      {"cpu_read_block(d, 0x8000, 0)", "length error"},
+  };
+  for (const auto& c : cases) {
+    log.text.clear();
+    fake_reader_reset();
+    const std::string probe = (dir / "probe.nut").string();
+    const std::string core = "function bad(d) { " + std::string(c.call) + "; }\n";
+    const std::vector<uint8_t> core_bytes = file_load(KORVU_DATA_DIR "/dumpcore.nut");
+    const std::string shipped(core_bytes.begin(), core_bytes.end());
+    const std::string text = core + shipped;
+    file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()));
+    request.core_script = probe;
+    board("bad_write.ad");
+    EXPECT_FALSE(dump_run(request)) << c.call;
+    EXPECT_TRUE(log.has(c.message)) << c.call << ": " << log.text;
+    EXPECT_EQ(fake_reader_cartridge().opened, 0) << c.call;
+  }
+}
+
+TEST_F(dump, CharacterRamIsFoundAndLeftOut) {
+  fill_distinct(fake_reader_cartridge());
+  fake_reader_cartridge().ppu.ram = true;
+  shipped_board("nrom.ad");
+  ASSERT_TRUE(dump_run(request));
+  EXPECT_TRUE(log.has("Charcter RAM\n")) << log.text;
+  EXPECT_EQ(image().size(), 16u + 0x8000);
+  EXPECT_EQ(image()[5], 0);
+}
+
+TEST_F(dump, RealRunLeavingItsBufferFailsAndWritesNothing) {
+  fill_distinct(fake_reader_cartridge());
+  board("real_run_differs.ad");
+  EXPECT_TRUE(dump_run(request));
+  EXPECT_EQ(request.real_run, run_outcome::failed);
+  EXPECT_TRUE(log.has("Program transfer leaves its memory")) << log.text;
+  EXPECT_FALSE(std::filesystem::exists(request.image_path));
+  EXPECT_EQ(request.crc, 0u);
+}
+
+TEST_F(dump, FailedRealRunsAreReportedAsFailures) {
+  struct {
+    const char* board;
+    const char* core;
+    const char* message;
+  } cases[] = {
+      {"short_read.ad", KORVU_TEST_DIR "/engine/fixtures/never_saves.nut", ""},
+  };
+  for (const auto& c : cases) {
+    board(c.board);
+    request.core_script = c.core;
+    EXPECT_TRUE(dump_run(request));
+    EXPECT_EQ(request.real_run, run_outcome::failed);
+    EXPECT_TRUE(log.has(c.message));
+    EXPECT_EQ(fake_reader_cartridge().closed, fake_reader_cartridge().opened);
+  }
+  // An image refused by the mirror check: all 0xFF.
+  fake_reader_reset();
+  fake_reader_cartridge().cpu.bytes.fill(0xFF);
+  fake_reader_cartridge().ppu.bytes.fill(0xFF);
+  fake_reader_cartridge().ppu.unstable_after = -1;
+  request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
+  board("writes.ad");
+  EXPECT_TRUE(dump_run(request));
+  EXPECT_EQ(request.real_run, run_outcome::failed);
+  EXPECT_TRUE(log.has("error: data is all 0xff\n"));
+}
+
+TEST_F(dump, BadBoardScriptsFailBeforeTheReaderOpens) {
+  struct {
+    const char* board;
+    const char* message;
+  } cases[] = {
+      {"syntax_error.ad", "syntax_error.ad line = (3) column = ("},
+      {"negative.ad", "Program memory size must not be negative: -16384\n"},
+      {"missing.ad", "cannot open the file"},
+  };
+  for (const auto& c : cases) {
+    log.text.clear();
+    board(c.board);
+    EXPECT_FALSE(dump_run(request)) << c.board;
+    EXPECT_TRUE(log.has(c.message)) << c.board << ": " << log.text;
+  }
+  EXPECT_EQ(fake_reader_cartridge().opened, 0);
+
+  log.text.clear();
+  request.core_script = (dir / "none.nut").string();
+  shipped_board("nrom.ad");
+  EXPECT_FALSE(dump_run(request));
+  EXPECT_EQ(log.text, "dump core script error\n");
+}
+
+TEST_F(dump, ReaderErrorAtEveryOperationReachesTheCallerCleanly) {
+  // Count the operations of a whole dump, then fail each one in turn.
+  fill_distinct(fake_reader_cartridge());
+  shipped_board("nrom.ad");
+  ASSERT_TRUE(dump_run(request));
+  const int operations = fake_reader_cartridge().operations;
+  ASSERT_GT(operations, 10);
+  for (int k = 0; k < operations; k++) {
+    fake_reader_reset();
+    fill_distinct(fake_reader_cartridge());
+    fake_reader_cartridge().fail_at = k;
+    fake_reader_cartridge().error_text = "transfer " + std::to_string(k) + " failed";
+    log.text.clear();
+    request.control = {};
+    std::filesystem::remove(request.image_path);
+    const char* raised = nullptr;
+    try {
+      dump_run(request);
+    } catch (const char* text) {
+      raised = text;
+    }
+    ASSERT_NE(raised, nullptr) << k;
+    EXPECT_EQ(std::string(raised), fake_reader_cartridge().error_text);
+    EXPECT_EQ(fake_reader_cartridge().closed, 1) << k;
+    EXPECT_EQ(request.reader, nullptr);
+    EXPECT_TRUE(request.cpu.data.empty());
+    EXPECT_FALSE(log.has("AN ERROR HAS OCCURRED")) << k << log.text;
+    EXPECT_FALSE(std::filesystem::exists(request.image_path)) << k;
+  }
+  // And the next job runs as if nothing happened.
+  fake_reader_reset();
+  fill_distinct(fake_reader_cartridge());
+  request.control = {};
+  EXPECT_TRUE(dump_run(request));
+  EXPECT_EQ(request.real_run, run_outcome::succeeded);
+}
+
+TEST_F(dump, CancelledJobStopsAndReportsFailure) {
+  std::atomic<bool> cancel{true};
+  request.control.cancel = &cancel;
+  shipped_board("nrom.ad");
+  EXPECT_FALSE(dump_run(request));
+  EXPECT_EQ(fake_reader_cartridge().opened, 0);
+  EXPECT_FALSE(std::filesystem::exists(request.image_path));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include "script/script_host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "capture_log.h"
+
+namespace {
+
+const std::string fixtures = KORVU_TEST_DIR "/script/fixtures/";
+
+SQInteger two(HSQUIRRELVM vm) {
+  void* job = nullptr;
+  SQInteger a = 0;
+  SQInteger b = 0;
+  if (SQ_FAILED(script_job_arg(vm, &job))) return SQ_ERROR;
+  if (SQ_FAILED(script_int_args(vm, {&a, &b}))) return SQ_ERROR;
+  return 0;
+}
+
+SQInteger check(HSQUIRRELVM vm) {
+  SQInteger value = 0;
+  if (SQ_FAILED(script_int_args(vm, {&value}))) return SQ_ERROR;
+  return script_range_check(vm, _SC("address"), value, {0x4000, 0x10000});
+}
+
+SQInteger fail_reader(HSQUIRRELVM) { throw "usb transfer failed"; }
+
+struct host : ::testing::Test {
+  capture_log log;
+  log_sink sink = log.sink();
+  job_control control;
+
+  bool run(const char* entry, std::vector<SQInteger> integers = {}) {
+    script_vm vm(&sink, &control);
+    static const native_binding natives[] = {
+        KORVU_NATIVE("two", two),
+        KORVU_NATIVE("check", check),
+        KORVU_NATIVE("fail_reader", fail_reader),
+    };
+    script_register_all(vm, natives);
+    if (!script_load(vm, fixtures + "host.nut")) return false;
+    int job = 0;
+    return script_call(vm, entry, &job, "board.ad", integers);
+  }
+};
+
+TEST_F(host, ArgumentHelpersRaiseTheirMessages) {
+  struct {
+    const char* entry;
+    bool passes;
+    const char* message;
+  } cases[] = {
+      {"take_two", true, ""},
+      {"take_one", false, "argument number error"},
+      {"take_three", false, "argument number error"},
+      {"take_float", false, "argument type error"},
+      {"no_job", false, "1st argument must be d (userpointer)"},
+  };
+  for (const auto& c : cases) {
+    log.text.clear();
+    EXPECT_EQ(run(c.entry), c.passes) << c.entry;
+    EXPECT_TRUE(log.has(c.message)) << c.entry << ": " << log.text;
+  }
+}
+
+TEST_F(host, RangeCheckAcceptsBothEnds) {
+  EXPECT_TRUE(run("ranged", {0x4000}));
+  EXPECT_TRUE(run("ranged", {0x10000}));
+  EXPECT_FALSE(run("ranged", {0x3fff}));
+  EXPECT_TRUE(log.has("address range must be 0x004000 to 0x010000")) << log.text;
+  EXPECT_TRUE(log.has("script logical error"));
+  // Script integers are 64-bit; a value that only wraps into range must not pass.
+  log.text.clear();
+  EXPECT_FALSE(run("ranged", {0x100004000LL}));
+}
+
+TEST_F(host, EntryGetsPathAndIntegers) {
+  EXPECT_TRUE(run("echo_args", {-1, 11, 4}));
+  EXPECT_EQ(log.text, "board.ad -1 11 4\n");
+}
+
+TEST_F(host, MissingEntryFailsSilently) {
+  EXPECT_FALSE(run("no_such_entry"));
+  EXPECT_EQ(log.text, "");
+}
+
+TEST_F(host, CompileErrorNamesFileLineAndColumn) {
+  script_vm vm(&sink);
+  EXPECT_FALSE(script_load(vm, fixtures + "broken.nut"));
+  EXPECT_TRUE(log.has("broken.nut line = (3) column = (")) << log.text;
+}
+
+TEST_F(host, WithoutSinkOutputGoesToStdout) {
+  testing::internal::CaptureStdout();
+  {
+    script_vm vm(nullptr);
+    ASSERT_TRUE(script_load(vm, fixtures + "host.nut"));
+    int job = 0;
+    EXPECT_TRUE(script_call(vm, "say", &job, "", {}));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello from the script\n");
+}
+
+TEST_F(host, ReaderErrorCannotBeSwallowedAndIsNotDumped) {
+  EXPECT_FALSE(run("swallow"));
+  EXPECT_EQ(control.pending_error, "usb transfer failed");
+  // The script's catch saw it, but the next native refused at once.
+  EXPECT_TRUE(log.has("caught: usb transfer failed")) << log.text;
+  EXPECT_FALSE(log.has("AN ERROR HAS OCCURRED")) << log.text;
+  EXPECT_FALSE(log.has("CALLSTACK")) << log.text;
+}
+
+TEST_F(host, CancelStopsALoopThatCallsNoNative) {
+  std::atomic<bool> cancel{false};
+  control.cancel = &cancel;
+  std::atomic<bool> done{false};
+  bool result = true;
+  std::thread runner([&] {
+    result = run("spin");
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done);
+  cancel = true;
+  for (int i = 0; i < 200 && !done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(done);
+  if (!done) runner.detach();
+  else runner.join();
+  EXPECT_FALSE(result);
+}
+
+TEST(ScriptBanner, NamesTheLibrary) {
+  capture_log log;
+  script_banner(log.sink());
+  EXPECT_EQ(log.text.rfind("Squirrel 3.1 stable ", 0), 0u);
+  EXPECT_EQ(log.text.back(), '\n');
+}
+
+}  // namespace
