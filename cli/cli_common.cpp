@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/cli_output.h"
+#include "engine/workspace.h"
+
 namespace {
 
 struct reader_entry {
@@ -29,9 +32,20 @@ const reader_ops* cli_reader_open_table(const cli_reader_choice& choice) {
   return nullptr;
 }
 
+const std::filesystem::path& cli_workspace() {
+  static const std::filesystem::path dir = workspace_choose(cli_log);
+  return dir;
+}
+
 std::string cli_core_script(const std::string& name) {
-  if (std::filesystem::exists(name)) return name;
-  return (std::filesystem::path(KORVU_DATA_DIR) / name).string();
+  const std::filesystem::path in_workspace = cli_workspace() / name;
+  if (std::filesystem::exists(in_workspace)) return in_workspace.string();
+  return (shipped_data_dir() / name).string();
+}
+
+std::string cli_script(const std::string& path) {
+  const std::string here = cli_existing_file(path);
+  return here.empty() ? cli_existing_file((cli_workspace() / path).string()) : here;
 }
 
 std::string cli_existing_file(const std::string& path) {

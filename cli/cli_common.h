@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -17,8 +18,14 @@ void cli_add_reader_options(CLI::App& command, cli_reader_choice& choice);
 // The reader table the choice names, set up for this process; null with a message on stderr.
 const reader_ops* cli_reader_open_table(const cli_reader_choice& choice);
 
-// A core script from the working directory when it is there, else from the shipped data folder.
+// Where scripts are found: the current directory when it holds the core scripts,
+// else the user's workspace, made or brought up to date on first use.
+const std::filesystem::path& cli_workspace();
+// A core script from the workspace when it is there, else from the shipped data folder.
 std::string cli_core_script(const std::string& name);
+// A board script from the caller's directory, else from the workspace, made
+// absolute; empty when neither has it.
+std::string cli_script(const std::string& path);
 // A path from the caller's directory, made absolute; empty when the file does not exist.
 std::string cli_existing_file(const std::string& path);
 

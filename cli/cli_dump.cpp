@@ -26,7 +26,7 @@ const std::map<std::string, int> prg_choices = {{"x1", 1}, {"x2", 2}, {"x4", 4},
 const std::map<std::string, int> chr_choices = {{"x1", 1}, {"x2", 2}, {"x4", 4}};
 
 int run_dump(const dump_options& options) {
-  const std::string board = cli_existing_file(options.board);
+  const std::string board = cli_script(options.board);
   if (board.empty()) {
     std::fprintf(stderr, "board script not found: %s\n", options.board.c_str());
     return exit_failed;

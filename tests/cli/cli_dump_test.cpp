@@ -35,6 +35,7 @@ struct cli_dump : ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir);
     fs::copy_file(KORVU_DATA_DIR "/nrom.ad", dir / "nrom.ad");
+    fs::copy_file(KORVU_DATA_DIR "/dumpcore.nut", dir / "dumpcore.nut");  // a working directory: no workspace
   }
   void TearDown() override { fs::remove_all(dir); }
 };
