@@ -1,0 +1,64 @@
+#include "app/gui_queue.h"
+
+#include <wx/app.h>
+#include <wx/textctrl.h>
+
+#include "app/job_channel.h"
+#include "app/page_helpers.h"
+
+namespace {
+// Text applied per drain; the rest waits for the next one, so that a flood of
+// log lines cannot hold the event loop for long.
+constexpr size_t drain_text_budget = 16 * 1024;
+}  // namespace
+
+gui_queue& gui_queue::instance() {
+  // Never destroyed: a worker that outlives the window may still post (and be dropped).
+  static gui_queue* queue = new gui_queue;
+  return *queue;
+}
+
+void gui_queue::post(gui_message message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(std::move(message));
+  if (!drain_pending_ && wxTheApp) {
+    drain_pending_ = true;
+    wxTheApp->CallAfter([this] { drain(); });
+  }
+}
+
+void gui_queue::drain() {
+  std::deque<gui_message> batch;
+  {
+    std::lock_guard lock(mutex_);
+    size_t text = 0;
+    while (!messages_.empty() && text < drain_text_budget) {
+      text += messages_.front().text.size();
+      batch.push_back(std::move(messages_.front()));
+      messages_.pop_front();
+    }
+    drain_pending_ = !messages_.empty();
+    if (drain_pending_) wxTheApp->CallAfter([this] { drain(); });
+  }
+
+  // Neighbouring texts for one view go in with one AppendText.
+  wxTextCtrl* view = nullptr;
+  wxString pending;
+  const auto flush = [&] {
+    if (view && !pending.empty()) view->AppendText(pending);
+    pending.clear();
+    view = nullptr;
+  };
+  for (gui_message& message : batch) {
+    if (message.channel && message.channel->cancelled()) continue;
+    if (message.log_view) {
+      if (message.log_view != view) flush();
+      view = message.log_view;
+      pending += log_text(message.text);
+    } else {
+      flush();
+      message.action();
+    }
+  }
+  flush();
+}

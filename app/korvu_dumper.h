@@ -1,0 +1,34 @@
+// The worker of the dump page (and of the work-RAM page): runs one dump or
+// work-RAM job, then, back on the GUI thread, plays the honest sound, writes
+// a raised reader error, names the cartridge and gives the page back.
+#pragma once
+
+#include <wx/string.h>
+
+#include "app/event_sound.h"
+#include "app/job_thread.h"
+#include "engine/records.h"
+
+class wxTextCtrl;
+class wxWindow;
+struct cart_database;
+
+class korvu_dumper : public job_thread {
+ public:
+  // database: null for work-RAM jobs. The request's sinks must belong to channel.
+  korvu_dumper(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound, const wxString& fail_sound,
+               const cart_database* database, const dump_request& request, std::shared_ptr<job_channel> channel);
+
+ private:
+  std::function<void()> job() override;
+
+  wxWindow* page;
+  wxTextCtrl* log_view;
+  event_sound success_sound;
+  event_sound fail_sound;
+  const cart_database* database;
+  dump_request request;
+};
+
+// The job a request's mode names: 0 dump; anything else runs nothing. True when the real run was made.
+bool dumper_job_run(dump_request& request);

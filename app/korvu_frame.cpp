@@ -1,0 +1,61 @@
+#include "app/korvu_frame.h"
+
+#include <wx/filefn.h>
+#include <wx/icon.h>
+
+#include <chrono>
+
+#include "app/korvu_panel_dump.h"
+#include "app/korvu_panel_program.h"
+#include "app/korvu_panel_version.h"
+#include "app/korvu_panel_workram.h"
+#include "app/worker_slot.h"
+
+#include "app/art/tavro_blue.xpm"
+
+namespace {
+// How long closing the window waits for a cancelled job to let go of the reader.
+constexpr std::chrono::seconds close_wait(5);
+}  // namespace
+
+std::unique_ptr<wxFileConfig> config_open(const wxString& path) {
+  // An absolute local file: a relative one would be taken from $HOME.
+  return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE,
+                                        wxConvAuto());
+}
+
+korvu_frame::korvu_frame(wxWindow* parent, const reader_ops* reader_table) : frame_main(parent) {
+  job_status = 0;
+  config_path = wxGetCwd() + "/korvu.cfg";
+  {
+    const std::unique_ptr<wxFileConfig> config = config_open(config_path);
+    Move(config->ReadLong("position.x", 32), config->ReadLong("position.y", 32));
+    SetSize(config->ReadLong("size.x", 340), config->ReadLong("size.y", 460));
+
+    notebook->AddPage(new korvu_panel_dump(notebook, reader_table, &job_status, config.get(), text), "dump");
+    program_page = new korvu_panel_program(notebook, reader_table, &job_status, config.get(), text);
+    notebook->AddPage(program_page, "program");
+    notebook->AddPage(new korvu_panel_workram(notebook, reader_table, &job_status, config.get(), text), "workram");
+    notebook->AddPage(new korvu_panel_version(notebook), "version");
+  }
+  SetIcon(wxIcon(tavro_blue_xpm));
+  Layout();
+}
+
+korvu_frame::~korvu_frame() {
+  // No worker may report into the controls about to be destroyed: cancelled
+  // jobs' messages are dropped, and the reader is closed before we go.
+  worker_slot& workers = worker_slot::instance();
+  workers.cancel_all();
+  workers.wait_until_empty(close_wait);
+
+  const std::unique_ptr<wxFileConfig> config = config_open(config_path);
+  const wxPoint position = GetPosition();
+  const wxSize size = GetSize();
+  config->Write("position.x", static_cast<long>(position.x));
+  config->Write("position.y", static_cast<long>(position.y));
+  config->Write("size.x", static_cast<long>(size.x));
+  config->Write("size.y", static_cast<long>(size.y));
+  config->Write("program.cpu.device", program_page->cpu_device_choice->GetStringSelection());
+  config->Write("program.ppu.device", program_page->ppu_device_choice->GetStringSelection());
+}

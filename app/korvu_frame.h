@@ -1,0 +1,26 @@
+// The main window: reads "korvu.cfg", builds the pages, and at close cancels
+// any job, waits for its worker and writes its place and size back.
+#pragma once
+
+#include <wx/fileconf.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "app/frame_main.h"
+
+struct reader_ops;
+class korvu_panel_program;
+
+class korvu_frame : public frame_main {
+ public:
+  korvu_frame(wxWindow* parent, const reader_ops* reader_table);
+  ~korvu_frame() override;
+
+  int32_t job_status;
+  wxString config_path;
+  korvu_panel_program* program_page;
+};
+
+// The configuration object for path, opened the same way when reading and writing.
+std::unique_ptr<wxFileConfig> config_open(const wxString& path);

@@ -1,0 +1,141 @@
+#include "app/korvu_panel_dump.h"
+
+#include <wx/filefn.h>
+
+#include <cctype>
+#include <climits>
+
+#include "app/job_channel.h"
+#include "app/job_status.h"
+#include "app/job_thread.h"
+#include "app/korvu_dumper.h"
+#include "app/page_helpers.h"
+#include "app/page_layout.h"
+#include "reader/reader_ops.h"
+
+std::optional<int32_t> mapper_parse(const wxString& text) {
+  const std::string s = text.utf8_string();
+  size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) i++;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return std::nullopt;
+  int64_t value = 0;
+  for (; i < s.size(); i++) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+    value = value * 10 + (s[i] - '0');
+    if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+korvu_panel_dump::korvu_panel_dump(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
+                                   wxFileConfig* config, wxTextCtrl* log_view)
+    : panel_dump(parent), reader_table(reader_table), job_status(job_status), log_view(log_view) {
+  database_path = config->Read("dump.database", "NesCarts (2010-02-08).xml");
+  if (wxFileExists(database_path)) {
+    database = cart_database_load(database_path.utf8_string());
+    cart_database_index(*database);
+  } else {
+    log_view->AppendText("m_database not found\n");
+    database = cart_database_empty();
+  }
+  success_sound = config->Read("dump.sound.success", "tinkalink2.wav");
+  fail_sound = config->Read("dump.sound.fail", "doggrowl.wav");
+
+  script_list_fill(script_choice, {"*.ad", "*.ae", "*.af", "*.ag"}, log_view);
+  increase_choice_fill(cpu_increase_choice);
+  cpu_increase_choice->Append("Auto");
+  cpu_increase_choice->SetSelection(3);
+  increase_choice_fill(ppu_increase_choice);
+  // Sized once they hold their entries.
+  min_width(cpu_increase_choice, 60);
+  min_width(ppu_increase_choice, 60);
+  GetSizer()->Fit(this);
+}
+
+void korvu_panel_dump::on_change_mapper(wxCommandEvent&) { mapper_field->Enable(mapper_box->IsChecked()); }
+
+void korvu_panel_dump::on_dump(wxCommandEvent&) {
+  switch (*job_status) {
+    case job_idle:
+      start_dump();
+      break;
+    case job_dump:
+      worker_stop();
+      Enable(true);
+      break;
+    default:  // another page's job runs
+      break;
+  }
+}
+
+// The job is abandoned where it stands: from now on its natives raise, its
+// sinks send nothing and its closing steps are dropped. The worker itself
+// ends once the script has stopped and the reader is closed.
+void korvu_panel_dump::worker_stop() {
+  if (worker) worker->cancel.store(true);
+}
+
+void korvu_panel_dump::start_dump() {
+  auto channel = std::make_shared<job_channel>();
+  dump_request request;
+  request.mode = 0;
+  request.ops = reader_table;
+  request.cpu.bus = &reader_table->cpu;
+  request.ppu.bus = &reader_table->ppu;
+  request.cpu.progress = channel->progress(cpu_gauge, cpu_label);
+  request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
+  request.cpu.increase = increase_value(cpu_increase_choice->GetSelection());
+  request.ppu.increase = increase_value(ppu_increase_choice->GetSelection());
+  request.quiet = 1;
+  request.battery = battery_box->IsChecked() ? 1 : 0;
+  request.log = channel->log(log_view);
+  request.raise_error = throw_text;
+  request.script_path = script_choice->GetStringSelection().utf8_string();
+
+  request.mapper = -1;
+  if (mapper_box->IsChecked()) {
+    const std::optional<int32_t> mapper = mapper_parse(mapper_field->GetValue());
+    if (!mapper) {
+      log_view->AppendText("bad mapper number\n");
+      return;
+    }
+    request.mapper = *mapper;
+  }
+  const wxString image = image_picker->GetTextCtrlValue();
+  if (image.empty()) {
+    log_view->AppendText("Enter filename to ROM image\n");
+    return;
+  }
+  request.image_path = image.utf8_string();
+
+  Enable(false);
+  auto* dumper = new korvu_dumper(this, log_view, success_sound, fail_sound, database.get(), request, channel);
+  if (!job_thread_start(dumper, log_view)) {
+    Enable(true);  // back to idle: the button must not read "cancel" with no job
+    return;
+  }
+  worker = std::move(channel);
+  *job_status = job_dump;
+}
+
+bool korvu_panel_dump::Enable(bool enable) {
+  for (wxWindow* control : {static_cast<wxWindow*>(script_choice), static_cast<wxWindow*>(image_picker),
+                            static_cast<wxWindow*>(battery_box), static_cast<wxWindow*>(mapper_box),
+                            static_cast<wxWindow*>(cpu_increase_choice), static_cast<wxWindow*>(ppu_increase_choice)}) {
+    control->Enable(enable);
+  }
+  if (enable) {
+    *job_status = job_idle;
+    dump_button->SetLabel("&dump");
+    mapper_field->Enable(mapper_box->IsChecked());
+  } else {
+    dump_button->SetLabel("cancel");
+    mapper_field->Enable(false);
+  }
+  dump_button->SetFocus();
+  return true;
+}

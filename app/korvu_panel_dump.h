@@ -1,0 +1,43 @@
+// The dump page: builds a dump request from its controls, runs it on a
+// korvu_dumper and shows its progress; the button cancels while it runs.
+#pragma once
+
+#include <wx/fileconf.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/panel_dump.h"
+#include "image/cart_database.h"
+
+struct reader_ops;
+class job_channel;
+
+class korvu_panel_dump : public panel_dump {
+ public:
+  korvu_panel_dump(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
+                   wxTextCtrl* log_view);
+
+  bool Enable(bool enable = true) override;
+
+ private:
+  void on_change_mapper(wxCommandEvent& event) override;
+  void on_dump(wxCommandEvent& event) override;
+  void start_dump();
+  void worker_stop();
+
+ public:  // read by tests
+  std::shared_ptr<job_channel> worker;  // the channel of the last job started: cancel goes through it
+  const reader_ops* reader_table;
+  int32_t* job_status;
+  wxTextCtrl* log_view;
+  wxString success_sound;
+  wxString fail_sound;
+  wxString database_path;
+  std::unique_ptr<cart_database> database;
+};
+
+// A mapper number as the field holds it: optional leading blanks and sign,
+// then only decimal digits, within the signed 32-bit range.
+std::optional<int32_t> mapper_parse(const wxString& text);

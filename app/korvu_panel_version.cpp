@@ -1,0 +1,21 @@
+// Before any wx header: wx defines _UNICODE, which would make squirrel.h expect wide text.
+#include "script/script_host.h"
+//
+#include "app/korvu_panel_version.h"
+
+#include <wx/bitmap.h>
+#include <wx/utils.h>
+
+#include "app/page_helpers.h"
+
+#include "app/art/cartridge_picture.xpm"
+
+korvu_panel_version::korvu_panel_version(wxWindow* parent) : panel_version(parent) {
+  // __DATE__ reads "Mmm dd yyyy", the day padded with a space.
+  version_text->AppendText(wxString("korvu build at ") + __DATE__ + "\n\n");
+  script_banner(plain_log(version_text));
+  const wxVersionInfo gui = wxGetLibraryVersionInfo();
+  version_text->AppendText(gui.GetVersionString() + " - " + gui.GetCopyright());
+  picture->SetBitmap(wxBitmap(cartridge_picture_xpm));
+  picture->SetToolTip("a Famicom cartridge, drawn for korvu");
+}
