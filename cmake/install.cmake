@@ -17,6 +17,12 @@ install(DIRECTORY ${KORVU_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvu
 
 # udev reads <prefix>/lib/udev/rules.d for /usr and /usr/local alike.
 install(FILES ${korvu_packaging}/70-korvu.rules DESTINATION lib/udev/rules.d)
+install(CODE [[
+  if(NOT DEFINED ENV{DESTDIR} OR "$ENV{DESTDIR}" STREQUAL "")
+    message(STATUS "To open a reader that is plugged in already: sudo udevadm control --reload-rules && "
+      "sudo udevadm trigger --action=add --subsystem-match=usb --attr-match=idVendor=16c0")
+  endif()
+]])
 
 # Manual pages, compressed as distributions ship them.
 set(korvu_manuals korvu-cli.1)
