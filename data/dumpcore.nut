@@ -30,3 +30,17 @@ function dump(d, script, mapper, increase_cpu, increase_ppu)
 	local mirrorfind = ("vram_mirrorfind" in board) && board.vram_mirrorfind;
 	nesfile_save(d, mapper >= 0 ? mapper : board.mappernum, mirrorfind ? 1 : 0);
 }
+
+// The work-RAM procedure: the board script's cpu_ram_access enables the RAM,
+// moves it bank by bank with cpu_ramrw and disables it again.
+function workram_rw(d, script, increase)
+{
+	dofile(script, true);
+	if (!("cpu_ram" in board) || !("cpu_ram_access" in getroottable())) {
+		throw "this board script has no work RAM access (board.cpu_ram, cpu_ram_access)";
+	}
+	local size = memory_size(board.cpu_ram, increase);
+	memory_new(d, size, 0);
+	cpu_ram_access(d, bank_count(size, board.cpu_ram), board.cpu_ram.banksize);
+	memory_finalize(d);
+}

@@ -48,7 +48,8 @@ void fake_write(reader_handle* reader, int32_t address, int32_t length, const ui
   fake_bus& b = cartridge.*bus;
   b.writes.emplace_back(address, std::vector<uint8_t>(source, source + length));
   if (b.ram)
-    for (int32_t i = 0; i < length; i++) b.bytes[(address + i) & 0xFFFF] = source[i];
+    for (int32_t i = 0; i < length; i++)
+      if (address + i < b.ignore_writes_from) b.bytes[(address + i) & 0xFFFF] = source[i];
 }
 
 void fake_config(reader_handle*, int32_t, int32_t, int32_t, int32_t, bool) {}

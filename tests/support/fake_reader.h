@@ -13,7 +13,8 @@ struct fake_bus {
   std::array<uint8_t, 0x10000> bytes{};
   int unstable_after = -1;  // reads after this many return changed bytes
   int reads = 0;
-  bool ram = false;  // keeps what is written, as character RAM does
+  bool ram = false;             // keeps what is written, as character RAM does
+  int32_t ignore_writes_from = 0x10000;  // a RAM whose upper part does not take writes
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> writes;
 };
 

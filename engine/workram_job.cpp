@@ -1,0 +1,45 @@
+#include "engine/workram_job.h"
+
+#include <filesystem>
+
+#include "engine/job_steps.h"
+#include "engine/workram_natives.h"
+
+namespace {
+
+// A save is written whole or not at all: a short or missing RAM image is
+// refused before the reader is opened, so no work RAM gets undefined bytes.
+bool ram_image_fits(dump_request& request) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(request.image_path, error);
+  if (error || !std::filesystem::is_regular_file(request.image_path, error)) {
+    log_printf(request.log, "RAM image open error\n");
+    return false;
+  }
+  const auto wanted = static_cast<uintmax_t>(request.cpu.size);
+  if (size < wanted) {
+    log_printf(request.log, "RAM image is too short: 0x%06x of 0x%06x bytes\n", static_cast<int32_t>(size),
+               request.cpu.size);
+    return false;
+  }
+  if (size > wanted)
+    log_printf(request.log, "RAM image is longer than the work RAM: its first 0x%06x bytes are written\n",
+               request.cpu.size);
+  return true;
+}
+
+}  // namespace
+
+bool workram_run(dump_request& request) {
+  region_reset(request.cpu, "Workram", request.mode == 1 ? 1 : 0);
+  region_reset(request.ppu, "N/A", 2);
+  request.real_run = run_outcome::not_run;
+  request.output_written = false;
+
+  const job_entry entry = {_SC("workram_rw"), "dump core script error\n", {request.cpu.increase}};
+  if (!job_script_run(request, workram_bind_test, entry) || (request.mode == 2 && !ram_image_fits(request))) {
+    request.cpu.data = {};
+    return false;
+  }
+  return job_real_run(request, request.mode == 1 ? workram_bind_read : workram_bind_write, entry);
+}

@@ -1,0 +1,9 @@
+// The work-RAM jobs: read a cartridge's battery RAM into a raw RAM image
+// (mode 1) or write one back with a read-back check (mode 2).
+#pragma once
+
+#include "engine/records.h"
+
+// As dump_run: true when the real run was made, request.real_run tells how it
+// ended, and a raised reader error is thrown on after cleanup.
+bool workram_run(dump_request& request);

@@ -1,0 +1,145 @@
+#include "engine/workram_natives.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/dump_natives.h"
+#include "engine/shared_natives.h"
+#include "image/file_io.h"
+#include "reader/reader_ops.h"
+
+namespace {
+
+// The end is exclusive: a transfer may reach 0xDFFE but not 0xDFFF.
+constexpr value_range ramrw_address = {0x6000, 0xDFFF};
+constexpr value_range ramrw_length = {1, 0x2000};
+
+dump_request* job(HSQUIRRELVM vm) {
+  dump_request* request = nullptr;
+  return SQ_SUCCEEDED(script_job_arg(vm, &request)) ? request : nullptr;
+}
+
+SQInteger cpu_ramrw_test(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  return request ? region_check(vm, request->log, request->cpu, ramrw_address, ramrw_length) : SQ_ERROR;
+}
+
+SQInteger cpu_ramrw_read(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  return request ? region_read(vm, *request, request->cpu) : SQ_ERROR;
+}
+
+SQInteger cpu_ramrw_write(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  SQInteger address = 0;
+  SQInteger length = 0;
+  if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
+  memory_region& ram = request->cpu;
+  if (length < 1 || length > int64_t{ram.size} - ram.offset) {
+    log_printf(request->log, "%s transfer leaves its memory: offset 0x%06x, length 0x%06x, size 0x%06x\n", ram.name,
+               ram.offset, static_cast<int32_t>(length), ram.size);
+    return sq_throwerror(vm, _SC("script logical error"));
+  }
+  const uint8_t* source = ram.data.data() + ram.offset;
+  std::vector<uint8_t> back(static_cast<size_t>(length));
+  ram.bus->write(request->reader, static_cast<int32_t>(address), static_cast<int32_t>(length), source);
+  ram.bus->read(request->reader, &ram.progress, static_cast<int32_t>(address), static_cast<int32_t>(length),
+                back.data());
+  ram.offset += static_cast<int32_t>(length);
+  if (std::memcmp(back.data(), source, back.size()) != 0) return sq_throwerror(vm, _SC("memory write failed"));
+  return 0;
+}
+
+// The real memory_new of mode 2: the RAM image into the buffer the test run made.
+SQInteger ram_image_load(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  memory_region& ram = request->cpu;
+  if (file_load_into(ram.data.data(), request->image_path, ram.size) != 0)
+    return sq_throwerror(vm, _SC("RAM image open error"));
+  return 0;
+}
+
+SQInteger memory_finalize_test(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  return request ? region_totals_check(vm, *request) : SQ_ERROR;
+}
+
+SQInteger memory_finalize_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  if (SQ_FAILED(region_filled_check(vm, *request))) return SQ_ERROR;
+  memory_region& ram = request->cpu;
+  if (request->mode == 1) {
+    const std::string failure = file_save(ram.data.data(), request->image_path, ram.size);
+    if (!failure.empty()) {
+      log_printf(request->log, "%s: RAM image save error, %s\n", request->image_path.c_str(), failure.c_str());
+      ram.data = {};
+      return sq_throwerror(vm, _SC("RAM image save error"));
+    }
+  }
+  ram.data = {};
+  request->output_written = true;
+  return 0;
+}
+
+SQInteger cpu_read_register_test(HSQUIRRELVM vm) {
+  SQInteger address = 0;
+  SQInteger unused = 0;
+  if (!job(vm) || SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
+  // No reader is open in the test run; the answer is a zero, like cpu_read_block's.
+  sq_pushinteger(vm, 0);
+  return 1;
+}
+
+SQInteger cpu_read_register_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  SQInteger address = 0;
+  SQInteger unused = 0;
+  if (!request || SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
+  uint8_t value = 0;
+  request->cpu.bus->read(request->reader, &progress_none, static_cast<int32_t>(address), 1, &value);
+  sq_pushinteger(vm, value);
+  return 1;
+}
+
+SQInteger cpu_write_real(HSQUIRRELVM vm) {
+  dump_request* request = job(vm);
+  return request ? cpu_write_to(vm, request->reader, request->cpu.bus) : SQ_ERROR;
+}
+
+}  // namespace
+
+void workram_bind_test(HSQUIRRELVM vm) {
+  static const native_binding natives[] = {
+      KORVU_NATIVE("memory_new", memory_new_real),
+      KORVU_NATIVE("cpu_ramrw", cpu_ramrw_test),
+      KORVU_NATIVE("cpu_write", cpu_write_test),
+      KORVU_NATIVE("cpu_read_register", cpu_read_register_test),
+      KORVU_NATIVE("memory_finalize", memory_finalize_test),
+  };
+  script_register_all(vm, natives);
+}
+
+void workram_bind_read(HSQUIRRELVM vm) {
+  static const native_binding natives[] = {
+      KORVU_NATIVE("cpu_write", cpu_write_real),
+      KORVU_NATIVE("memory_new", native_nothing),
+      KORVU_NATIVE("cpu_ramrw", cpu_ramrw_read),
+      KORVU_NATIVE("cpu_read_register", cpu_read_register_real),
+      KORVU_NATIVE("memory_finalize", memory_finalize_real),
+  };
+  script_register_all(vm, natives);
+}
+
+void workram_bind_write(HSQUIRRELVM vm) {
+  static const native_binding natives[] = {
+      KORVU_NATIVE("cpu_write", cpu_write_real),
+      KORVU_NATIVE("memory_new", ram_image_load),
+      KORVU_NATIVE("cpu_ramrw", cpu_ramrw_write),
+      KORVU_NATIVE("cpu_read_register", cpu_read_register_real),
+      KORVU_NATIVE("memory_finalize", memory_finalize_real),
+  };
+  script_register_all(vm, natives);
+}
