@@ -16,6 +16,24 @@ function bank_count(size, memory)
 	return memory.banksize > 0 ? size / memory.banksize : 0;
 }
 
+// For board scripts: writes a discrete board's latch, which receives the
+// value ANDed with the ROM byte at the written address (a bus conflict). The
+// value goes where the ROM already holds a byte with all of its bits, looked
+// for in 256-byte steps over `length` bytes from `from` of what is mapped now;
+// without one (and in the test run, whose block reads are zeros) it goes to `from`.
+function latch_write(d, from, length, value)
+{
+	for (local at = from; at < from + length; at += 0x100) {
+		foreach (i, byte in cpu_read_block(d, at, 0x100)) {
+			if ((byte & value) == value) {
+				cpu_write(d, at + i, value);
+				return;
+			}
+		}
+	}
+	cpu_write(d, from, value);
+}
+
 function dump(d, script, mapper, increase_cpu, increase_ppu)
 {
 	dofile(script, true);

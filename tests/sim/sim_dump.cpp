@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -27,10 +28,12 @@ std::string sim_temp_path(const std::string& name) {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   const std::string folder = testing::TempDir() + "korvu-sim";
   std::filesystem::create_directories(folder);
-  return folder + "/" + (test ? test->name() : "run") + "-" + std::to_string(serial++) + "-" + name;
+  std::string test_name = test ? test->name() : "run";
+  std::replace(test_name.begin(), test_name.end(), '/', '_');  // parameterised names have one
+  return folder + "/" + test_name + "-" + std::to_string(serial++) + "-" + name;
 }
 
-sim_dump_outcome sim_dump(const std::string& board, int increase_cpu, int increase_ppu) {
+sim_dump_outcome sim_dump(const std::string& board, int increase_cpu, int increase_ppu, int mapper) {
   capture_log log;
   dump_request request;
   request.script_path = std::string(KORVU_DATA_DIR) + "/" + board;
@@ -40,6 +43,7 @@ sim_dump_outcome sim_dump(const std::string& board, int increase_cpu, int increa
   request.ppu.bus = &reader_usb.ppu;
   request.cpu.increase = increase_cpu;
   request.ppu.increase = increase_ppu;
+  request.mapper = mapper;
   request.cpu.progress = progress_none;
   request.ppu.progress = progress_none;
   request.log = log.sink();

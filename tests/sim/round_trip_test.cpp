@@ -1,0 +1,94 @@
+// Every shipped board script dumps emulated cartridges of its board byte for
+// byte: every size the board allows, CHR ROM and RAM, each hardwired
+// mirroring, every bank with its own content.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "sim/mapper_table.h"
+#include "tests/sim/rom_fill.h"
+#include "tests/sim/sim_dump.h"
+
+namespace {
+
+constexpr size_t KiB = 1024;
+
+struct board_case {
+  const char* script;
+  int mapper;
+  std::vector<size_t> prg_sizes;
+  std::vector<size_t> chr_sizes;  // 0: CHR RAM
+  bool hardwired;                 // the image's mirroring bit must match the board's
+};
+
+const board_case boards[] = {
+    {"nrom.ad", 0, {16 * KiB, 32 * KiB}, {0, 8 * KiB}, true},
+    {"mmc1.ad", 1, {32 * KiB, 128 * KiB, 256 * KiB}, {0, 16 * KiB, 128 * KiB}, false},
+    {"mmc1.ad", 1, {512 * KiB}, {0}, false},
+    {"uxrom.ad", 2, {64 * KiB, 128 * KiB, 256 * KiB}, {0}, true},
+    {"cnrom.ad", 3, {16 * KiB, 32 * KiB}, {8 * KiB, 16 * KiB, 32 * KiB}, true},
+    {"mmc3.ad", 4, {32 * KiB, 128 * KiB, 512 * KiB}, {0, 32 * KiB, 256 * KiB}, false},
+    {"mmc3.ad", 118, {128 * KiB, 512 * KiB}, {128 * KiB}, false},
+    {"axrom.ad", 7, {32 * KiB, 128 * KiB, 256 * KiB}, {0}, false},
+    {"mmc2.ad", 9, {64 * KiB, 128 * KiB}, {64 * KiB, 128 * KiB}, false},
+    {"mmc4.ad", 10, {128 * KiB, 256 * KiB}, {64 * KiB, 128 * KiB}, false},
+    {"colordreams.ad", 11, {32 * KiB, 64 * KiB, 128 * KiB}, {16 * KiB, 128 * KiB}, true},
+    {"bnrom.ad", 34, {32 * KiB, 128 * KiB, 512 * KiB}, {0}, true},
+    {"gxrom.ad", 66, {32 * KiB, 64 * KiB, 128 * KiB}, {8 * KiB, 32 * KiB}, true},
+    {"tqrom.ad", 119, {64 * KiB, 128 * KiB}, {64 * KiB}, false},
+    {"namco108.ad", 206, {32 * KiB, 128 * KiB}, {32 * KiB, 64 * KiB}, true},
+};
+
+void PrintTo(const board_case& board, std::ostream* out) { *out << board.script << " mapper " << board.mapper; }
+
+class round_trip : public testing::TestWithParam<board_case> {
+ protected:
+  void TearDown() override { usb_transport_select(nullptr); }
+};
+
+TEST_P(round_trip, dump_equals_the_cartridge) {
+  const board_case& board = GetParam();
+  const std::vector<mirroring> wirings =
+      board.hardwired ? std::vector{mirroring::vertical, mirroring::horizontal} : std::vector{mirroring::horizontal};
+  uint32_t seed = 1;
+  for (const size_t prg_size : board.prg_sizes) {
+    for (const size_t chr_size : board.chr_sizes) {
+      for (const mirroring wiring : wirings) {
+        SCOPED_TRACE(testing::Message() << "PRG " << prg_size / KiB << " KiB, CHR " << chr_size / KiB
+                                        << " KiB, vertical " << (wiring == mirroring::vertical));
+        cartridge_config config;
+        config.mapper = board.mapper;
+        config.prg = rom_fill(prg_size, seed++);
+        config.chr = rom_fill(chr_size, seed++);
+        config.wiring = wiring;
+        const std::vector<uint8_t> prg = config.prg, chr = config.chr;
+        sim_install(std::move(config));
+
+        const sim_dump_outcome outcome = sim_dump(board.script, 11, 1, board.mapper);
+        ASSERT_EQ(outcome.real_run, run_outcome::succeeded) << outcome.log << outcome.raised;
+        ASSERT_TRUE(outcome.image_saved) << outcome.log;
+        EXPECT_EQ(outcome.image.mapper, board.mapper);
+        EXPECT_TRUE(outcome.image.program_rom.data == prg) << "PRG differs";
+        EXPECT_TRUE(outcome.image.character_rom.data == chr) << "CHR differs";
+        if (board.hardwired) EXPECT_EQ(outcome.image.mirroring, wiring == mirroring::vertical ? 1 : 0);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(boards, round_trip, testing::ValuesIn(boards),
+                         [](const testing::TestParamInfo<board_case>& info) {
+                           std::string name = info.param.script;
+                           name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param.mapper);
+                           return name + "_" + std::to_string(info.index);
+                         });
+
+TEST(round_trip_table, covers_every_shipped_board_script) {
+  std::set<std::string> tested;
+  for (const board_case& board : boards) tested.insert(board.script);
+  for (const auto& entry : std::filesystem::directory_iterator(KORVU_DATA_DIR))
+    if (entry.path().extension() == ".ad") EXPECT_TRUE(tested.count(entry.path().filename().string())) << entry.path();
+}
+
+}  // namespace
