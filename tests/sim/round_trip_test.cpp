@@ -71,7 +71,9 @@ TEST_P(round_trip, dump_equals_the_cartridge) {
         EXPECT_EQ(outcome.image.mapper, board.mapper);
         EXPECT_TRUE(outcome.image.program_rom.data == prg) << "PRG differs";
         EXPECT_TRUE(outcome.image.character_rom.data == chr) << "CHR differs";
-        if (board.hardwired) EXPECT_EQ(outcome.image.mirroring, wiring == mirroring::vertical ? 1 : 0);
+        if (board.hardwired) {
+          EXPECT_EQ(outcome.image.mirroring, wiring == mirroring::vertical ? 1 : 0);
+        }
       }
     }
   }
@@ -88,7 +90,9 @@ TEST(round_trip_table, covers_every_shipped_board_script) {
   std::set<std::string> tested;
   for (const board_case& board : boards) tested.insert(board.script);
   for (const auto& entry : std::filesystem::directory_iterator(KORVU_DATA_DIR))
-    if (entry.path().extension() == ".ad") EXPECT_TRUE(tested.count(entry.path().filename().string())) << entry.path();
+    if (entry.path().extension() == ".ad") {
+      EXPECT_TRUE(tested.count(entry.path().filename().string())) << entry.path();
+    }
 }
 
 }  // namespace
