@@ -54,6 +54,8 @@ endif()
 # The Debian package (`make deb`): dependencies are the distribution's packages
 # that dpkg-shlibdeps finds for the executables; Squirrel is linked statically
 # where the distribution has no package of it.
+# Packaging takes what is built; it never starts a build of its own.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvu)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
