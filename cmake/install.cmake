@@ -24,19 +24,17 @@ install(CODE [[
   endif()
 ]])
 
-# Manual pages, compressed as distributions ship them.
+# Manual pages with this version, compressed as distributions ship them.
 set(korvu_manuals korvu-cli.1)
 if(TARGET korvu)
   list(APPEND korvu_manuals korvu.1)
 endif()
 set(korvu_manual_files)
 foreach(manual ${korvu_manuals})
-  set(compressed ${CMAKE_BINARY_DIR}/man/${manual}.gz)
-  add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND gzip -9 -n -c ${korvu_packaging}/${manual} > ${compressed}
-    DEPENDS ${korvu_packaging}/${manual} VERBATIM)
-  list(APPEND korvu_manual_files ${compressed})
+  set(page ${CMAKE_BINARY_DIR}/man/${manual})
+  configure_file(${korvu_packaging}/${manual} ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9 -n -c ${page} > ${page}.gz DEPENDS ${page} VERBATIM)
+  list(APPEND korvu_manual_files ${page}.gz)
 endforeach()
 add_custom_target(korvu_manuals ALL DEPENDS ${korvu_manual_files})
 install(FILES ${korvu_manual_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -72,7 +70,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS udev)
+# udev applies the reader rule; the PulseAudio backend plays the sounds on sound-server desktops.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, libcanberra-pulse")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${korvu_packaging}/debian/postinst ${korvu_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
