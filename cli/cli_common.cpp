@@ -22,10 +22,13 @@ const reader_entry readers[] = {
 }  // namespace
 
 void cli_add_reader_options(CLI::App& command, cli_reader_choice& choice) {
-  command.add_option("--reader", choice.name, "reader: dummy or usb")->capture_default_str();
+  command.add_option("--reader", choice.name, "reader: dummy, usb, or sim:IMAGE.nes (a virtual reader)")
+      ->capture_default_str();
+  cli_add_usb_options(command, choice.usb);
 }
 
 const reader_ops* cli_reader_open_table(const cli_reader_choice& choice) {
+  if (cli_usb_reader_named(choice.name)) return cli_usb_reader(choice.name, choice.usb);
   for (const reader_entry& entry : readers)
     if (choice.name == entry.name) return entry.table;
   std::fprintf(stderr, "unknown reader: %s\n", choice.name.c_str());

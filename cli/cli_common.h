@@ -7,10 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "cli/cli_usb.h"
 #include "reader/reader_ops.h"
 
 struct cli_reader_choice {
   std::string name = "usb";
+  cli_usb_choice usb;
 };
 
 // Adds --reader (and the options that belong to it) to a job's command.

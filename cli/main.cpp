@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/cli_boards.h"
 #include "cli/cli_common.h"
 #include "cli/cli_dump.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   const std::vector<cli_command> commands = {
       cli_add_dump(app),
+      cli_add_boards(app),
   };
 
   try {

@@ -7,26 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "cli_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct run_result {
-  int status;
-  std::string out;
-};
-
-// Runs korvu-cli in `dir` with standard error folded into the output.
-run_result cli(const fs::path& dir, const std::string& arguments) {
-  const std::string command = "cd '" + dir.string() + "' && " KORVU_CLI " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 struct cli_dump : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("korvu-cli-" + std::to_string(::getpid()) + "-" +

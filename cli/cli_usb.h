@@ -1,0 +1,24 @@
+// The USB reader on the command line: its manufacturer pattern, and the
+// virtual reader that stands in for it (--reader sim:IMAGE.nes).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "reader/reader_ops.h"
+
+struct cli_usb_choice {
+  std::string manufacturer = "*";
+  int sim_latency_ms = 0;
+};
+
+// Adds --usb-manufacturer and --sim-latency to a job's command.
+void cli_add_usb_options(CLI::App& command, cli_usb_choice& choice);
+
+// True for the reader names this file serves: "usb" and "sim:IMAGE.nes".
+bool cli_usb_reader_named(const std::string& name);
+
+// The USB driver's table, over the USB library or over a virtual reader with
+// the image's cartridge; null with a message on stderr when the image cannot
+// be used.
+const reader_ops* cli_usb_reader(const std::string& name, const cli_usb_choice& choice);
