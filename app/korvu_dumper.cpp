@@ -33,6 +33,12 @@ bool dumper_job_run(dump_request& request) {
   }
 }
 
+closing_sound dumper_closing_sound(bool real_run_made, run_outcome real_run, bool raised) {
+  if (raised || (real_run_made && real_run == run_outcome::failed)) return closing_sound::fail;
+  if (real_run_made && real_run == run_outcome::succeeded) return closing_sound::success;
+  return closing_sound::none;
+}
+
 std::function<void()> korvu_dumper::job() {
   bool made = false;
   std::optional<std::string> raised;  // copied: the text lives in the job's records
@@ -43,12 +49,10 @@ std::function<void()> korvu_dumper::job() {
   } catch (const std::exception& e) {
     raised = std::string("error: ") + e.what() + "\n";
   }
-  // Success only when the image was really written; a failed real run is a failure.
-  const bool succeeded = made && request.real_run == run_outcome::succeeded;
-  const bool failed = raised || (made && request.real_run == run_outcome::failed);
+  const closing_sound sound = dumper_closing_sound(made, request.real_run, raised.has_value());
 
-  return [page = page, log_view = log_view, sound = succeeded ? success_sound : fail_sound,
-          play = succeeded || failed, raised, database = database, crc = request.crc] {
+  return [page = page, log_view = log_view, sound = sound == closing_sound::success ? success_sound : fail_sound,
+          play = sound != closing_sound::none, raised, database = database, crc = request.crc] {
     if (play) sound.play();
     if (raised) log_view->AppendText(log_text(*raised));
     if (database) cart_database_lookup(*database, crc, plain_log(log_view));

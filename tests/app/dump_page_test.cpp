@@ -1,0 +1,243 @@
+#include <wx/filepicker.h>
+
+#include <filesystem>
+
+#include "app/job_status.h"
+#include "app/korvu_dumper.h"
+#include "app/worker_slot.h"
+#include "capture_log.h"
+#include "engine/dump_job.h"
+#include "fake_reader.h"
+#include "gui_fixture.h"
+#include "reader/reader_ops.h"
+
+namespace {
+
+class dump_page_test : public gui_fixture {
+ protected:
+  void SetUp() override {
+    gui_fixture::SetUp();
+    copy_core_script();
+  }
+  // The page set up for a dump with this board into out.nes; the shipped nrom.ad is listed too.
+  korvu_panel_dump* ready(const std::string& board, const reader_ops* reader = &reader_dummy) {
+    std::filesystem::copy_file(KORVU_DATA_DIR "/nrom.ad", dir / "nrom.ad");
+    if (board != "nrom.ad") copy_script(board);
+    open(reader);
+    korvu_panel_dump* page = dump_page();
+    EXPECT_TRUE(page->script_choice->SetStringSelection(board));
+    page->image_picker->SetPath((dir / "out.nes").string());
+    return page;
+  }
+  static bool idle_look(korvu_panel_dump* page) {
+    return page->dump_button->GetLabel() == "&dump" && page->script_choice->IsEnabled() &&
+           page->image_picker->IsEnabled() && page->cpu_increase_choice->IsEnabled();
+  }
+  // The CRC-32 the dummy reader's NROM dump saves, from a headless run.
+  static uint32_t dummy_nrom_crc() {
+    capture_log log;
+    dump_request request;
+    request.ops = &reader_dummy;
+    request.cpu.bus = &reader_dummy.cpu;
+    request.ppu.bus = &reader_dummy.ppu;
+    request.cpu.increase = 11;
+    request.cpu.progress = progress_none;
+    request.ppu.progress = progress_none;
+    request.log = log.sink();
+    request.raise_error = throw_text;
+    request.script_path = "nrom.ad";
+    request.image_path = "crc.nes";
+    EXPECT_TRUE(dump_run(request)) << log.text;
+    std::filesystem::remove("crc.nes");
+    return request.crc;
+  }
+};
+
+TEST_F(dump_page_test, page_starts_with_auto_and_x1_and_its_options_off) {
+  korvu_panel_dump* page = ready("nrom.ad");
+  EXPECT_EQ(page->cpu_increase_choice->GetStringSelection(), "Auto");
+  EXPECT_EQ(page->cpu_increase_choice->GetCount(), 4u);
+  EXPECT_EQ(page->ppu_increase_choice->GetStringSelection(), "x1");
+  EXPECT_EQ(page->script_choice->GetStringSelection(), "nrom.ad");
+  EXPECT_FALSE(page->mapper_field->IsEnabled());
+  click(page->mapper_box, true);
+  EXPECT_TRUE(page->mapper_field->IsEnabled());
+  click(page->mapper_box, false);
+  EXPECT_FALSE(page->mapper_field->IsEnabled());
+  EXPECT_EQ(log(), "m_database not found\n");
+}
+
+TEST_F(dump_page_test, whole_dummy_dump_from_the_button) {
+  korvu_panel_dump* page = ready("nrom.ad");
+  page->battery_box->SetValue(true);
+  click(page->mapper_box, true);
+  page->mapper_field->SetValue(" 12");
+
+  press(page->dump_button);
+  EXPECT_EQ(frame->job_status, job_dump);
+  EXPECT_EQ(page->dump_button->GetLabel(), "cancel");
+  EXPECT_FALSE(page->script_choice->IsEnabled());
+  EXPECT_FALSE(page->mapper_field->IsEnabled());
+  ASSERT_TRUE(pump_until([&] { return frame->job_status == job_idle; })) << log();
+
+  EXPECT_TRUE(idle_look(page));
+  EXPECT_TRUE(page->mapper_field->IsEnabled());
+  EXPECT_EQ(page->cpu_label->GetLabel(), "0x008000/0x008000");
+  EXPECT_EQ(page->ppu_label->GetLabel(), "0x002000/0x002000");
+  EXPECT_EQ(page->cpu_gauge->GetRange(), 0x8000);
+  EXPECT_EQ(page->cpu_gauge->GetValue(), 0x8000);
+  const std::string text = log();
+  EXPECT_NE(text.find("out.nes, mapper 12"), std::string::npos) << text;
+  EXPECT_NE(text.find("Program ROM: size 0x004000, crc32 0x"), std::string::npos) << text;
+  EXPECT_NE(text.find("Charcter ROM: size 0x002000, crc32 0x"), std::string::npos) << text;
+
+  const std::string image = read_file("out.nes");
+  ASSERT_EQ(image.size(), 16u + 0x4000 + 0x2000);
+  EXPECT_EQ((static_cast<uint8_t>(image[6]) >> 4) | (static_cast<uint8_t>(image[7]) & 0xf0), 12);
+  EXPECT_EQ(image[6] & 0x02, 0x02);  // battery
+}
+
+TEST_F(dump_page_test, bad_input_starts_nothing) {
+  korvu_panel_dump* page = ready("nrom.ad");
+  const struct {
+    bool mapper_ticked;
+    const char* mapper;
+    const char* image;
+    const char* message;
+  } cases[] = {
+      {true, "12a", "out.nes", "bad mapper number\n"},
+      {true, "12 ", "out.nes", "bad mapper number\n"},
+      {true, "", "out.nes", "bad mapper number\n"},
+      {true, "7", "", "Enter filename to ROM image\n"},
+      {false, "junk", "", "Enter filename to ROM image\n"},
+  };
+  for (const auto& c : cases) {
+    frame->text->Clear();
+    click(page->mapper_box, c.mapper_ticked);
+    page->mapper_field->SetValue(c.mapper);
+    page->image_picker->SetPath(c.image);
+    press(page->dump_button);
+    EXPECT_EQ(log(), c.message) << c.mapper << " / " << c.image;
+    EXPECT_EQ(frame->job_status, job_idle);
+    EXPECT_TRUE(idle_look(page));
+    EXPECT_TRUE(worker_slot::instance().empty());
+  }
+}
+
+TEST_F(dump_page_test, the_button_does_nothing_while_another_page_runs_a_job) {
+  korvu_panel_dump* page = ready("nrom.ad");
+  frame->text->Clear();
+  for (const int32_t other : {job_program, job_workram_read, job_workram_write}) {
+    frame->job_status = other;
+    press(page->dump_button);
+    pump();
+    EXPECT_EQ(frame->job_status, other);
+    EXPECT_TRUE(idle_look(page));
+    EXPECT_TRUE(worker_slot::instance().empty());
+  }
+  frame->job_status = job_idle;
+  EXPECT_EQ(log(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.nes"));
+}
+
+// Cancel while the real run holds the reader: the page is idle at once, the
+// job writes nothing more and the next dump works.
+class dump_cancel_test : public dump_page_test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(dump_cancel_test, cancel_in_the_middle_of_a_dump) {
+  // An abandoned job saves nothing, so its report would name this entry.
+  write_file("carts.xml", "<db><game name=\"Abandoned\" region=\"R\" catalog=\"C\"><c crc=\"0\"/></game></db>");
+  write_file("korvu.cfg", "dump.database=carts.xml\n");
+  korvu_panel_dump* page = ready(GetParam());
+  press(page->dump_button);
+  ASSERT_TRUE(pump_until([this] {
+    const std::string text = log();
+    return text.find("cpu_write $8000") != std::string::npos || text.find("looping") != std::string::npos;
+  })) << log();
+
+  press(page->dump_button);  // now "cancel"
+  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_TRUE(idle_look(page));
+  const std::string at_cancel = log();
+
+  ASSERT_TRUE(worker_slot::instance().wait_until_empty(std::chrono::seconds(20))) << "the job did not stop";
+  pump();
+  EXPECT_EQ(log(), at_cancel);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.nes"));
+
+  page->script_choice->SetStringSelection("nrom.ad");
+  ASSERT_TRUE(dump_and_wait()) << log();
+  pump();
+  EXPECT_NE(log().find("Program ROM: size 0x004000"), std::string::npos) << log();
+  EXPECT_TRUE(std::filesystem::exists(dir / "out.nes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(boards, dump_cancel_test, ::testing::Values("endless_io.ad", "endless_loop.ad"));
+
+TEST_F(dump_page_test, a_new_dump_right_after_cancel_waits_for_the_reader) {
+  korvu_panel_dump* page = ready("endless_io.ad");
+  press(page->dump_button);
+  ASSERT_TRUE(pump_until([this] { return log().find("cpu_write $8000") != std::string::npos; }));
+  press(page->dump_button);
+  page->script_choice->SetStringSelection("nrom.ad");
+  ASSERT_TRUE(dump_and_wait()) << log();
+  pump();
+  EXPECT_NE(log().find("Charcter ROM: size 0x002000"), std::string::npos) << log();
+}
+
+TEST_F(dump_page_test, the_cartridge_is_named_after_the_dump) {
+  std::filesystem::copy_file(KORVU_DATA_DIR "/nrom.ad", dir / "nrom.ad");
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", dummy_nrom_crc());
+  write_file("carts.xml", std::string("<db><game name=\"Test Cart\" altname=\"Alt Cart\" region=\"Japan\" "
+                                      "catalog=\"KV-01\"><cartridge crc=\"") +
+                              crc + "\"/></game></db>");
+  write_file("korvu.cfg", "dump.database=carts.xml\n");
+  open(&reader_dummy);
+  dump_page()->image_picker->SetPath((dir / "out.nes").string());
+  ASSERT_TRUE(dump_and_wait());
+  pump();
+  const std::string text = log();
+  EXPECT_EQ(text.find("m_database not found"), std::string::npos);
+  const std::string lines = "name:Alt Cart\nregion:Japan catalog:KV-01 revision:(none)\n";
+  ASSERT_GE(text.size(), lines.size());
+  EXPECT_EQ(text.substr(text.size() - lines.size()), lines) << text;
+}
+
+TEST_F(dump_page_test, a_raised_reader_error_is_written_then_the_database_report) {
+  fake_reader_reset();
+  fake_reader_cartridge().fail_at = 3;
+  fake_reader_cartridge().error_text = "reader unplugged\n";
+  write_file("carts.xml", "<db><game name=\"Nothing Saved\" region=\"R\" catalog=\"C\"><c crc=\"0\"/></game></db>");
+  write_file("korvu.cfg", "dump.database=carts.xml\n");
+  korvu_panel_dump* page = ready("nrom.ad", &reader_fake);
+  ASSERT_TRUE(dump_and_wait());
+  pump();
+  const std::string text = log();
+  const size_t error = text.find("reader unplugged\n");
+  ASSERT_NE(error, std::string::npos) << text;
+  EXPECT_EQ(text.substr(error), "reader unplugged\nname:Nothing Saved\nregion:R catalog:C revision:(none)\n");
+  EXPECT_TRUE(idle_look(page));
+  EXPECT_EQ(fake_reader_cartridge().opened, fake_reader_cartridge().closed);
+}
+
+TEST(dumper_closing_sound, success_only_for_a_real_run_that_saved) {
+  const struct {
+    bool made;
+    run_outcome real_run;
+    bool raised;
+    closing_sound sound;
+  } cases[] = {
+      {true, run_outcome::succeeded, false, closing_sound::success},
+      {true, run_outcome::failed, false, closing_sound::fail},  // script error or image refused in the real run
+      {false, run_outcome::not_run, false, closing_sound::none},  // test run or connection test failed
+      {false, run_outcome::not_run, true, closing_sound::fail},
+      {true, run_outcome::succeeded, true, closing_sound::fail},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dumper_closing_sound(c.made, c.real_run, c.raised), c.sound)
+        << c.made << " " << static_cast<int>(c.real_run) << " " << c.raised;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <wx/fileconf.h>
+
+#include "app/korvu_app.h"
+#include "app/korvu_panel_program.h"
+#include "gui_fixture.h"
+#include "reader/reader_ops.h"
+
+namespace {
+
+class frame_test : public gui_fixture {};
+
+TEST_F(frame_test, arguments_choose_the_reader) {
+  const struct {
+    int argc;
+    const reader_ops* reader;
+  } cases[] = {{0, &reader_usb}, {1, &reader_usb}, {2, &reader_dummy}, {5, &reader_dummy}};
+  for (const auto& c : cases) EXPECT_EQ(reader_for_arguments(c.argc), c.reader) << c.argc;
+}
+
+TEST_F(frame_test, first_start_uses_the_defaults_and_close_writes_six_keys) {
+  open(&reader_dummy);
+  EXPECT_EQ(frame->GetPosition(), wxPoint(32, 32));
+  EXPECT_EQ(frame->GetSize(), wxSize(340, 460));
+  EXPECT_EQ(frame->GetTitle(), "korvu wx mod");
+  EXPECT_EQ(dump_page()->reader_table, &reader_dummy);
+  ASSERT_EQ(frame->notebook->GetPageCount(), 4u);
+  const char* captions[] = {"dump", "program", "workram", "version"};
+  for (size_t i = 0; i < 4; i++) EXPECT_EQ(frame->notebook->GetPageText(i), captions[i]);
+  EXPECT_EQ(frame->notebook->GetSelection(), 0);
+  EXPECT_EQ(frame->config_path, (dir / "korvu.cfg").string());
+  close();
+
+  wxFileConfig config(wxEmptyString, wxEmptyString, (dir / "korvu.cfg").string(), wxEmptyString,
+                      wxCONFIG_USE_LOCAL_FILE);
+  EXPECT_EQ(config.ReadLong("position.x", 0), 32);
+  EXPECT_EQ(config.ReadLong("position.y", 0), 32);
+  EXPECT_EQ(config.ReadLong("size.x", 0), 340);
+  EXPECT_EQ(config.ReadLong("size.y", 0), 460);
+  EXPECT_TRUE(config.HasEntry("program.cpu.device"));
+  EXPECT_TRUE(config.HasEntry("program.ppu.device"));
+  EXPECT_EQ(config.GetNumberOfEntries(), 6u);
+}
+
+TEST_F(frame_test, stored_place_and_size_are_used_and_minus_one_keeps_the_default) {
+  const struct {
+    const char* config;
+    wxPoint position;
+    wxSize size;
+  } cases[] = {
+      {"position.x=100\nposition.y=120\nsize.x=400\nsize.y=500\n", {100, 120}, {400, 500}},
+      {"position.x=-1\nposition.y=50\nsize.x=360\nsize.y=-1\n", {32, 50}, {360, 460}},
+      {"position.x=abc\nsize.y=12x\n", {32, 32}, {340, 460}},  // not numbers: absent
+  };
+  for (const auto& c : cases) {
+    write_file("korvu.cfg", c.config);
+    open(&reader_dummy);
+    EXPECT_EQ(frame->GetPosition(), c.position) << c.config;
+    EXPECT_EQ(frame->GetSize(), c.size) << c.config;
+    close();
+  }
+}
+
+TEST_F(frame_test, keys_the_window_does_not_write_survive_the_rewrite) {
+  write_file("korvu.cfg",
+             "dump.database=my carts.xml\n"
+             "dump.sound.success=\n"
+             "workram.sound.fail=beep.wav\n"
+             "user.note=keep me\n"
+             "size.x=350\n");
+  open(&reader_dummy);
+  EXPECT_EQ(dump_page()->database_path, "my carts.xml");
+  EXPECT_EQ(dump_page()->success_sound, "");
+  EXPECT_EQ(dump_page()->fail_sound, "doggrowl.wav");
+  close();
+  const std::string text = read_file("korvu.cfg");
+  for (const char* line : {"dump.database=my carts.xml", "dump.sound.success=", "workram.sound.fail=beep.wav",
+                           "user.note=keep me", "size.x=350"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+}
+
+TEST_F(frame_test, the_configuration_stays_in_the_directory_of_the_start) {
+  open(&reader_dummy);
+  std::filesystem::create_directory(dir / "elsewhere");
+  std::filesystem::current_path(dir / "elsewhere");
+  close();
+  EXPECT_TRUE(std::filesystem::exists(dir / "korvu.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "korvu.cfg"));
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// GoogleTest inside a running wx application: the tests create real windows
+// and pump the event loop themselves.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include "app/korvu_app.h"
+
+namespace {
+class test_app : public wxApp {
+ public:
+  bool OnInit() override {
+    SetExitOnFrameDelete(false);  // each test opens and closes its own window
+    return true;
+  }
+};
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(test_app);
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  gui_process_setup();
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}
