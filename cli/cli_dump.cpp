@@ -2,12 +2,14 @@
 #include "cli/cli_dump.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 
 #include "cli/cli_common.h"
 #include "cli/cli_output.h"
 #include "engine/dump_job.h"
+#include "image/cart_database.h"
 
 namespace {
 
@@ -25,15 +27,21 @@ struct dump_options {
 const std::map<std::string, int> prg_choices = {{"x1", 1}, {"x2", 2}, {"x4", 4}, {"auto", 11}};
 const std::map<std::string, int> chr_choices = {{"x1", 1}, {"x2", 2}, {"x4", 4}};
 
+std::unique_ptr<cart_database> open_database(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) {
+    cli_log.print(cli_log.user_data, "m_database not found\n");
+    return cart_database_empty();
+  }
+  std::unique_ptr<cart_database> database = cart_database_load(path);
+  cart_database_index(*database);
+  return database;
+}
+
 int run_dump(const dump_options& options) {
   const std::string board = cli_script(options.board);
   if (board.empty()) {
     std::fprintf(stderr, "board script not found: %s\n", options.board.c_str());
     return exit_failed;
-  }
-  if (!options.database.empty()) {
-    std::fprintf(stderr, "--database is not available yet\n");
-    return exit_usage;
   }
   const reader_ops* ops = cli_reader_open_table(options.reader);
   if (!ops) return exit_usage;
@@ -60,13 +68,17 @@ int run_dump(const dump_options& options) {
   request->raise_error = throw_text;
   request->core_script = cli_core_script("dumpcore.nut");
 
+  // Loaded before the dump, as the dump page does when it is built.
+  const std::unique_ptr<cart_database> database = options.database.empty() ? nullptr : open_database(options.database);
+
+  int status = exit_failed;
   try {
-    if (!dump_run(*request)) return exit_failed;
+    if (dump_run(*request)) status = request->real_run == run_outcome::succeeded ? exit_done : exit_failed;
   } catch (const char* text) {
     cli_log.print(cli_log.user_data, "%s\n", text);
-    return exit_failed;
   }
-  return request->real_run == run_outcome::succeeded ? exit_done : exit_failed;
+  if (database) cart_database_lookup(*database, request->crc, cli_log);
+  return status;
 }
 
 }  // namespace

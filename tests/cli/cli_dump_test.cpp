@@ -76,6 +76,28 @@ TEST_F(cli_dump, FailedDumpKeepsAnExistingImage) {
   EXPECT_EQ(kept, "old image");
 }
 
+TEST_F(cli_dump, DatabaseNamesTheCartridge) {
+  ASSERT_EQ(cli(dir, "dump --board nrom.ad --out first.nes --reader dummy").status, 0);
+  std::ifstream image(dir / "first.nes", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 16; i < bytes.size(); i++) {
+    crc ^= static_cast<uint8_t>(bytes[i]);
+    for (int k = 0; k < 8; k++) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08x", crc ^ 0xFFFFFFFFu);
+  std::ofstream(dir / "carts.xml") << "<database><game name=\"Demo\" region=\"Japan\" catalog=\"DMO-1\">"
+                                   << "<cartridge crc=\"" << hex << "\"/></game></database>";
+  const run_result named = cli(dir, "dump --board nrom.ad --out game.nes --reader dummy --database carts.xml");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_NE(named.out.find("name:Demo\nregion:Japan catalog:DMO-1 revision:(none)\n"), std::string::npos)
+      << named.out;
+  const run_result missing = cli(dir, "dump --board nrom.ad --out game.nes --reader dummy --database none.xml");
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.out.rfind("m_database not found\n", 0), 0u) << missing.out;
+}
+
 TEST_F(cli_dump, HelpForProgramAndDump) {
   EXPECT_EQ(cli(dir, "--help").status, 0);
   const run_result r = cli(dir, "dump --help");
