@@ -54,15 +54,9 @@ void cartridge::map_chr_ram(int slot, size_t bank, size_t size) {
 
 void cartridge::map_work_ram(size_t bank) { work_ram_bank_ = bank; }
 
-uint8_t cartridge::prg_byte(uint16_t address) const {
-  return prg_slot_[(address >> 13) & 3][address & (prg_slot_size - 1)];
-}
-
 uint8_t cartridge::bus_conflict(uint16_t address, uint8_t value) const { return value & prg_byte(address); }
 
-uint8_t cartridge::cpu_read(uint16_t address) {
-  ++cycle_;
-  if (address >= 0x8000) return prg_byte(address);
+uint8_t cartridge::low_read(uint16_t address) const {
   if (address >= 0x6000 && !work_ram_.empty() && work_ram_enabled_) {
     const size_t banks = work_ram_.size() / prg_slot_size;
     return work_ram_[(work_ram_bank_ % banks) * prg_slot_size + (address & (prg_slot_size - 1))];
@@ -73,7 +67,11 @@ uint8_t cartridge::cpu_read(uint16_t address) {
 void cartridge::cpu_write(uint16_t address, uint8_t value) {
   ++cycle_;
   if (address >= 0x8000) {
+    // The chip latches the address the board decodes before the write changes the banks.
+    const bool to_flash = prg_socket_ && flash_write_reaches(address);
+    const size_t chip_address = to_flash ? prg_chip_address(address) : 0;
     register_write(address, value);
+    if (to_flash) prg_socket_->write(chip_address, value);
     return;
   }
   if (address < 0x4020 || low_write(address, value)) return;
@@ -102,9 +100,11 @@ int cartridge::ciram_page(int nametable) const {
 uint8_t cartridge::ppu_read(uint16_t address) {
   address &= 0x3fff;
   uint8_t value;
-  if (address < 0x2000)
+  size_t chip_address = 0;
+  if (address < 0x2000) {
     value = chr_slot_[address >> 10][address & (chr_slot_size - 1)];
-  else if (!four_screen_ram_.empty() && address < 0x3000)
+    if (chr_socket_ && chr_chip_address(address, chip_address)) value = chr_socket_->read(chip_address, value);
+  } else if (!four_screen_ram_.empty() && address < 0x3000)
     value = four_screen_ram_[address & 0xfff];
   else
     value = ppu_open_bus(address);
@@ -114,8 +114,12 @@ uint8_t cartridge::ppu_read(uint16_t address) {
 
 void cartridge::ppu_write(uint16_t address, uint8_t value) {
   address &= 0x3fff;
+  size_t chip_address = 0;
   if (address < 0x2000) {
-    if (chr_slot_writable_[address >> 10]) chr_slot_[address >> 10][address & (chr_slot_size - 1)] = value;
+    if (chr_slot_writable_[address >> 10])
+      chr_slot_[address >> 10][address & (chr_slot_size - 1)] = value;
+    else if (chr_socket_ && chr_chip_address(address, chip_address))
+      chr_socket_->write(chip_address, value);
   } else if (!four_screen_ram_.empty() && address < 0x3000) {
     four_screen_ram_[address & 0xfff] = value;
   }
