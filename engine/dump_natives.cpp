@@ -18,11 +18,6 @@ constexpr int32_t ramfind_address = 0x04D2;
 constexpr uint8_t ramfind_first[8] = {0xaa, 0x55, 0x00, 0xff, 0x46, 0x49, 0x07, 0x21};
 constexpr uint8_t ramfind_second[8] = {'p', 'p', 'u', 't', 'e', 's', 't', 0};
 
-dump_request* job(HSQUIRRELVM vm) {
-  dump_request* request = nullptr;
-  return SQ_SUCCEEDED(script_job_arg(vm, &request)) ? request : nullptr;
-}
-
 SQRESULT fetch_sizes(HSQUIRRELVM vm, dump_request& request) {
   SQInteger cpu_size = 0;
   SQInteger ppu_size = 0;
@@ -39,29 +34,29 @@ SQRESULT fetch_sizes(HSQUIRRELVM vm, dump_request& request) {
 }
 
 SQInteger cpu_read_test(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   return region_check(vm, request->log, request->cpu, cpu_read_address, cpu_read_length);
 }
 
 SQInteger ppu_read_test(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   return region_check(vm, request->log, request->ppu, ppu_read_address, ppu_read_length);
 }
 
 SQInteger cpu_read_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   return request ? region_read(vm, *request, request->cpu) : SQ_ERROR;
 }
 
 SQInteger ppu_read_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   return request ? region_read(vm, *request, request->ppu) : SQ_ERROR;
 }
 
 SQRESULT fetch_block_length(HSQUIRRELVM vm, SQInteger& address, SQInteger& length) {
-  if (!job(vm)) return SQ_ERROR;
+  if (!request_arg(vm)) return SQ_ERROR;
   if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
   if (length <= 0) return sq_throwerror(vm, _SC("length error"));
   return SQ_OK;
@@ -87,17 +82,12 @@ SQInteger cpu_read_block_real(HSQUIRRELVM vm) {
   SQInteger address = 0;
   SQInteger length = 0;
   if (SQ_FAILED(fetch_block_length(vm, address, length))) return SQ_ERROR;
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   request->cpu.bus->read(request->reader, &progress_none, static_cast<int32_t>(address),
                          static_cast<int32_t>(length), bytes.data());
   push_bytes(vm, bytes);
   return 1;
-}
-
-SQInteger cpu_write_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
-  return request ? cpu_write_to(vm, request->reader, request->cpu.bus) : SQ_ERROR;
 }
 
 SQInteger ppu_ramfind_test(HSQUIRRELVM vm) {
@@ -114,7 +104,7 @@ bool ppu_pattern_holds(dump_request& request, const uint8_t (&pattern)[8]) {
 }
 
 SQInteger ppu_ramfind_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   const bool ram = ppu_pattern_holds(*request, ramfind_first) && ppu_pattern_holds(*request, ramfind_second);
   if (ram) {
@@ -126,7 +116,7 @@ SQInteger ppu_ramfind_real(HSQUIRRELVM vm) {
 }
 
 SQInteger nesfile_save_test(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   return request ? region_totals_check(vm, *request) : SQ_ERROR;
 }
 
@@ -135,7 +125,7 @@ rom_area area_of(memory_region& region) {
 }
 
 SQInteger nesfile_save_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   SQInteger mapper = 0;
   SQInteger mirroring = 0;
@@ -159,13 +149,13 @@ SQInteger nesfile_save_real(HSQUIRRELVM vm) {
 }  // namespace
 
 SQInteger memory_new_test(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   return SQ_FAILED(fetch_sizes(vm, *request)) ? SQ_ERROR : 0;
 }
 
 SQInteger memory_new_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   if (SQ_FAILED(fetch_sizes(vm, *request))) return SQ_ERROR;
   if (SQ_FAILED(region_make(vm, request->log, request->cpu))) return SQ_ERROR;

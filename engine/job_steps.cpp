@@ -1,5 +1,6 @@
 #include "engine/job_steps.h"
 
+#include "engine/reader_session.h"
 #include "engine/shared_natives.h"
 #include "reader/reader_ops.h"
 
@@ -13,42 +14,6 @@ bool job_script_run(dump_request& request, native_binder bind, const job_entry& 
   return script_call(vm, entry.name, &request, request.script_path, entry.arguments);
 }
 
-namespace {
-
-// Closes the reader however the job ends. A reader error raised outside the
-// VM is kept in the request first: its text lives in the handle being closed.
-class reader_session {
- public:
-  explicit reader_session(dump_request& request) : request_(request) {}
-  ~reader_session() { close(); }
-  reader_session(const reader_session&) = delete;
-  reader_session& operator=(const reader_session&) = delete;
-
-  bool open() {
-    request_.reader = request_.ops->open(request_.raise_error, &request_.log);
-    return request_.reader != nullptr;
-  }
-  void close() {
-    if (!request_.reader) return;
-    reader_handle* reader = request_.reader;
-    request_.reader = nullptr;
-    request_.ops->close(reader);
-  }
-
- private:
-  dump_request& request_;
-};
-
-// Once the reader is closed and the buffers are released, a recorded reader error goes on to the caller.
-void raise_pending(dump_request& request, reader_session& session) {
-  if (request.control.pending_error.empty()) return;
-  region_buffers_free(request);
-  session.close();
-  throw static_cast<const char*>(request.control.pending_error.c_str());
-}
-
-}  // namespace
-
 bool job_real_run(dump_request& request, native_binder bind, const job_entry& entry) {
   if (request.control.cancelled()) return false;
   reader_session session(request);
@@ -57,18 +22,16 @@ bool job_real_run(dump_request& request, native_binder bind, const job_entry& en
     return false;
   }
   bool connected = false;
-  try {
+  session.guarded([&] {
     request.ops->init(request.reader);
     connected = connection_test(request.reader, request.log, request.cpu.bus, request.ppu.bus);
-  } catch (const char* text) {
-    request.control.pending_error = text;
-  }
-  raise_pending(request, session);
+  });
+  session.raise_pending();
   if (!connected) return false;
 
   const bool succeeded = job_script_run(request, bind, entry) && request.output_written;
-  raise_pending(request, session);
   region_buffers_free(request);
+  session.raise_pending();
   session.close();
   request.real_run = succeeded && !request.control.cancelled() ? run_outcome::succeeded : run_outcome::failed;
   return true;

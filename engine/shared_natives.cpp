@@ -95,6 +95,16 @@ SQInteger cpu_write_to(HSQUIRRELVM vm, reader_handle* reader, const bus_ops* bus
   }
 }
 
+dump_request* request_arg(HSQUIRRELVM vm) {
+  dump_request* request = nullptr;
+  return SQ_SUCCEEDED(script_job_arg(vm, &request)) ? request : nullptr;
+}
+
+SQInteger cpu_write_real(HSQUIRRELVM vm) {
+  dump_request* request = request_arg(vm);
+  return request ? cpu_write_to(vm, request->reader, request->cpu.bus) : SQ_ERROR;
+}
+
 SQInteger native_nothing(HSQUIRRELVM) { return 0; }
 
 SQRESULT region_size_check(HSQUIRRELVM vm, const log_sink& log, const memory_region& region) {

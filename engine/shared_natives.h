@@ -10,7 +10,12 @@
 // Four 16-byte reads must agree on each bus; false (and one message) otherwise.
 bool connection_test(reader_handle* reader, const log_sink& log, const bus_ops* cpu, const bus_ops* ppu);
 
+// The dump or work-RAM request a native was given; null after a raise.
+dump_request* request_arg(HSQUIRRELVM vm);
+
 SQInteger cpu_write_test(HSQUIRRELVM vm);
+// The real cpu_write of the dump and work-RAM jobs: the cpu region's bus.
+SQInteger cpu_write_real(HSQUIRRELVM vm);
 // The real cpu_write body on one bus.
 SQInteger cpu_write_to(HSQUIRRELVM vm, reader_handle* reader, const bus_ops* bus);
 SQInteger native_nothing(HSQUIRRELVM vm);

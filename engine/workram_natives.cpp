@@ -14,23 +14,18 @@ namespace {
 constexpr value_range ramrw_address = {0x6000, 0xDFFF};
 constexpr value_range ramrw_length = {1, 0x2000};
 
-dump_request* job(HSQUIRRELVM vm) {
-  dump_request* request = nullptr;
-  return SQ_SUCCEEDED(script_job_arg(vm, &request)) ? request : nullptr;
-}
-
 SQInteger cpu_ramrw_test(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   return request ? region_check(vm, request->log, request->cpu, ramrw_address, ramrw_length) : SQ_ERROR;
 }
 
 SQInteger cpu_ramrw_read(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   return request ? region_read(vm, *request, request->cpu) : SQ_ERROR;
 }
 
 SQInteger cpu_ramrw_write(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   SQInteger address = 0;
   SQInteger length = 0;
@@ -53,7 +48,7 @@ SQInteger cpu_ramrw_write(HSQUIRRELVM vm) {
 
 // The real memory_new of mode 2: the RAM image into the buffer the test run made.
 SQInteger ram_image_load(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   memory_region& ram = request->cpu;
   if (file_load_into(ram.data.data(), request->image_path, ram.size) != 0)
@@ -62,12 +57,12 @@ SQInteger ram_image_load(HSQUIRRELVM vm) {
 }
 
 SQInteger memory_finalize_test(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   return request ? region_totals_check(vm, *request) : SQ_ERROR;
 }
 
 SQInteger memory_finalize_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   if (SQ_FAILED(region_filled_check(vm, *request))) return SQ_ERROR;
   memory_region& ram = request->cpu;
@@ -87,14 +82,14 @@ SQInteger memory_finalize_real(HSQUIRRELVM vm) {
 SQInteger cpu_read_register_test(HSQUIRRELVM vm) {
   SQInteger address = 0;
   SQInteger unused = 0;
-  if (!job(vm) || SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
+  if (!request_arg(vm) || SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
   // No reader is open in the test run; the answer is a zero, like cpu_read_block's.
   sq_pushinteger(vm, 0);
   return 1;
 }
 
 SQInteger cpu_read_register_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
+  dump_request* request = request_arg(vm);
   SQInteger address = 0;
   SQInteger unused = 0;
   if (!request || SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
@@ -102,11 +97,6 @@ SQInteger cpu_read_register_real(HSQUIRRELVM vm) {
   request->cpu.bus->read(request->reader, &progress_none, static_cast<int32_t>(address), 1, &value);
   sq_pushinteger(vm, value);
   return 1;
-}
-
-SQInteger cpu_write_real(HSQUIRRELVM vm) {
-  dump_request* request = job(vm);
-  return request ? cpu_write_to(vm, request->reader, request->cpu.bus) : SQ_ERROR;
 }
 
 }  // namespace
