@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "app/job_channel.h"
 #include "app/page_helpers.h"
@@ -29,6 +30,7 @@ void gui_queue::post(gui_message message) {
 
 void gui_queue::drain() {
   std::deque<gui_message> batch;
+  bool more;
   {
     std::lock_guard lock(mutex_);
     size_t text = 0;
@@ -37,8 +39,16 @@ void gui_queue::drain() {
       batch.push_back(std::move(messages_.front()));
       messages_.pop_front();
     }
-    drain_pending_ = !messages_.empty();
-    if (drain_pending_) wxTheApp->CallAfter([this] { drain(); });
+    more = drain_pending_ = !messages_.empty();
+  }
+  // Not CallAfter: the library runs every pending call before it returns to
+  // the event loop, so a long queue would hold it until the queue is empty.
+  if (more) {
+    if (!pacer_) {
+      pacer_ = new wxTimer;
+      pacer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { drain(); });
+    }
+    pacer_->StartOnce(1);
   }
 
   // Neighbouring texts for one view go in with one AppendText.

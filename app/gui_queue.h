@@ -10,6 +10,7 @@
 #include <string>
 
 class wxTextCtrl;
+class wxTimer;
 class job_channel;
 
 struct gui_message {
@@ -30,4 +31,5 @@ class gui_queue {
   std::mutex mutex_;
   std::deque<gui_message> messages_;
   bool drain_pending_ = false;
+  wxTimer* pacer_ = nullptr;  // GUI thread: spaces out the drains of a long queue
 };
