@@ -64,10 +64,36 @@ uint8_t cartridge::low_read(uint16_t address) const {
   return cpu_open_bus(address);
 }
 
+size_t cartridge::prg_chip_address(uint16_t address) const {
+  return size_t(prg_slot_[(address >> 13) & 3] - config_.prg.data()) + (address & (prg_slot_size - 1));
+}
+
+uint8_t cartridge::socket_read(uint16_t address) const {
+  return prg_socket_->read(prg_chip_address(address), prg_byte(address));
+}
+
+bool cartridge::chr_chip_address(uint16_t address, size_t& chip_address) const {
+  const uint8_t* slot = chr_slot_[address >> 10];
+  if (slot < chr_.data() || slot >= chr_.data() + chr_.size()) return false;
+  chip_address = size_t(slot - chr_.data()) + (address & (chr_slot_size - 1));
+  return true;
+}
+
+void cartridge::flash_command(rom_bus bus, uint16_t address, uint8_t value, uint16_t) {
+  if (bus == rom_bus::cpu)
+    cpu_write(address, value);
+  else
+    ppu_write(address, value);
+}
+
 void cartridge::cpu_write(uint16_t address, uint8_t value) {
   ++cycle_;
   if (address >= 0x8000) {
+    // The chip latches the address the board decodes before the write changes the banks.
+    const bool to_flash = prg_socket_ && flash_write_reaches(address);
+    const size_t chip_address = to_flash ? prg_chip_address(address) : 0;
     register_write(address, value);
+    if (to_flash) prg_socket_->write(chip_address, value);
     return;
   }
   if (address < 0x4020 || low_write(address, value)) return;
@@ -96,9 +122,11 @@ int cartridge::ciram_page(int nametable) const {
 uint8_t cartridge::ppu_read(uint16_t address) {
   address &= 0x3fff;
   uint8_t value;
-  if (address < 0x2000)
+  size_t chip_address = 0;
+  if (address < 0x2000) {
     value = chr_slot_[address >> 10][address & (chr_slot_size - 1)];
-  else if (!four_screen_ram_.empty() && address < 0x3000)
+    if (chr_socket_ && chr_chip_address(address, chip_address)) value = chr_socket_->read(chip_address, value);
+  } else if (!four_screen_ram_.empty() && address < 0x3000)
     value = four_screen_ram_[address & 0xfff];
   else
     value = ppu_open_bus(address);
@@ -108,8 +136,12 @@ uint8_t cartridge::ppu_read(uint16_t address) {
 
 void cartridge::ppu_write(uint16_t address, uint8_t value) {
   address &= 0x3fff;
+  size_t chip_address = 0;
   if (address < 0x2000) {
-    if (chr_slot_writable_[address >> 10]) chr_slot_[address >> 10][address & (chr_slot_size - 1)] = value;
+    if (chr_slot_writable_[address >> 10])
+      chr_slot_[address >> 10][address & (chr_slot_size - 1)] = value;
+    else if (chr_socket_ && chr_chip_address(address, chip_address))
+      chr_socket_->write(chip_address, value);
   } else if (!four_screen_ram_.empty() && address < 0x3000) {
     four_screen_ram_[address & 0xfff] = value;
   }

@@ -19,6 +19,17 @@ struct cartridge_config {
   bool battery = false;
 };
 
+// A writable chip in a ROM socket (a flash chip): it sees every access with
+// the chip address that the board decodes, and may answer reads itself.
+class rom_socket {
+ public:
+  virtual ~rom_socket() = default;
+  virtual uint8_t read(size_t chip_address, uint8_t array_value) = 0;
+  virtual void write(size_t chip_address, uint8_t value) = 0;
+};
+
+enum class rom_bus { cpu, ppu };
+
 class cartridge {
  public:
   // extra_chr_ram: a CHR RAM chip beside the CHR ROM (TQROM).
@@ -32,7 +43,8 @@ class cartridge {
   // on that, so idle() separates accesses that are not back to back.
   uint8_t cpu_read(uint16_t address) {
     ++cycle_;
-    return address >= 0x8000 ? prg_byte(address) : low_read(address);
+    if (address < 0x8000) return low_read(address);
+    return prg_socket_ ? socket_read(address) : prg_byte(address);
   }
   void cpu_write(uint16_t address, uint8_t value);
   void idle() { ++cycle_; }
@@ -46,6 +58,15 @@ class cartridge {
   mirroring nametables() const { return mirroring_; }
 
   std::vector<uint8_t>& work_ram() { return work_ram_; }
+
+  // Flash chips in the ROM sockets; the memories are the chips' cells.
+  void socket_attach(rom_bus bus, rom_socket* chip) { (bus == rom_bus::cpu ? prg_socket_ : chr_socket_) = chip; }
+  std::vector<uint8_t>& prg_memory() { return config_.prg; }
+  std::vector<uint8_t>& chr_memory() { return chr_; }
+  // One command cycle of the reader's flash routine, meant for the chip's
+  // command address `chip_command`. A board whose flash needs bank switches
+  // for its command addresses does them here.
+  virtual void flash_command(rom_bus bus, uint16_t address, uint8_t value, uint16_t chip_command);
   const cartridge_config& config() const { return config_; }
 
  protected:
@@ -53,6 +74,9 @@ class cartridge {
   virtual void register_write(uint16_t address, uint8_t value) = 0;  // $8000-$FFFF
   virtual bool low_write(uint16_t, uint8_t) { return false; }        // $4020-$7FFF, true when taken
   virtual void ppu_fetched(uint16_t) {}                              // after every PPU access
+  virtual bool flash_write_reaches(uint16_t) const {
+    return true;
+  }  // a CPU write at $8000-$FFFF reaches the program flash
 
   // Bank maps in 8 KiB CPU slots ($8000, $A000, $C000, $E000) and 1 KiB PPU
   // slots; bank numbers wrap around the chip size like unconnected address lines.
@@ -82,6 +106,12 @@ class cartridge {
   const uint8_t* prg_slot_[4] = {};
   uint8_t* chr_slot_[8] = {};
   bool chr_slot_writable_[8] = {};
+  uint8_t socket_read(uint16_t address) const;
+  size_t prg_chip_address(uint16_t address) const;
+  bool chr_chip_address(uint16_t address, size_t& chip_address) const;  // false for a slot of CHR RAM
+
+  rom_socket* prg_socket_ = nullptr;
+  rom_socket* chr_socket_ = nullptr;
   std::vector<uint8_t> chr_;      // ROM copy or CHR RAM
   std::vector<uint8_t> chr_ram_;  // second CHR chip of boards that have both
   std::vector<uint8_t> work_ram_;

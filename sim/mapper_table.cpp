@@ -18,6 +18,7 @@ constexpr mapper_entry mappers[] = {
     {9, "PxROM (MMC2)", 0, make_mmc2},
     {10, "FxROM (MMC4)", work_ram_8k, make_mmc4},
     {11, "Color Dreams", 0, make_color_dreams},
+    {30, "UNROM-512 (flashable)", 0, make_unrom512},
     {34, "BNROM, NINA-001", 0, make_bnrom},
     {66, "GxROM", 0, make_gxrom},
     {118, "TxSROM (MMC3)", work_ram_8k, make_txsrom},

@@ -19,3 +19,4 @@ std::unique_ptr<cartridge> make_gxrom(cartridge_config config);
 std::unique_ptr<cartridge> make_txsrom(cartridge_config config);
 std::unique_ptr<cartridge> make_tqrom(cartridge_config config);
 std::unique_ptr<cartridge> make_namco108(cartridge_config config);
+std::unique_ptr<cartridge> make_unrom512(cartridge_config config);

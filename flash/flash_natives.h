@@ -1,0 +1,9 @@
+// The natives of the flash programming job: the test run checks and counts
+// the script's program requests, the real run erases and programs the chips
+// of both buses at the same time, one block per idle chip per poll.
+#pragma once
+
+#include <squirrel.h>
+
+void flash_bind_test(HSQUIRRELVM vm);
+void flash_bind_real(HSQUIRRELVM vm);

@@ -1,0 +1,60 @@
+// The records through which the program page hands a flash job to the engine,
+// and on which the job and its natives work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/records.h"
+#include "flash/flash_device.h"
+
+struct bus_ops;
+struct reader_ops;
+struct reader_handle;
+
+// Transfer modes of a chip; the core script decides what each programs.
+enum transfer_mode : int32_t { transfer_empty = 0, transfer_top = 1, transfer_bottom = 2, transfer_full = 3 };
+
+// One flash chip and the image memory destined for it.
+struct flash_region {
+  const bus_ops* bus = nullptr;
+  flash_device device;
+  const char* name = "";
+  int32_t size = 0;      // bytes of the image memory; 0 when the image has none
+  int32_t offset = 0;    // index in data of the next byte to program; wraps at size
+  int32_t attribute = 0;
+  int32_t transfer_mode = transfer_full;
+  const uint8_t* data = nullptr;  // owned by the job's image
+  int32_t address = 0;  // next block of the current program request
+  int32_t length = 0;   // bytes of the current request not yet sent
+  int32_t counted = 0;  // test run: bytes requested; real run: the gauge's total
+  int32_t programmed = 0;
+  int32_t compare_address = 0;
+  int32_t compare_length = 0;
+  int32_t compare_offset = 0;
+  uint8_t config_pending = 1;
+  int32_t command_0000 = 0;
+  int32_t command_2aaa = 0;
+  int32_t command_5555 = 0;
+  progress_sink progress;
+};
+
+struct program_request {
+  std::string script_path;
+  std::string image_path;
+  reader_handle* reader = nullptr;
+  const reader_ops* ops = nullptr;
+  flash_region cpu;
+  flash_region ppu;
+  int32_t mapper = 0;
+  int32_t mirroring = 0;  // 1 vertical
+  uint8_t compare = 0;
+  log_sink log;
+  raise_error_fn raise_error = nullptr;
+
+  std::string core_script = "programcore.nut";
+  run_outcome real_run = run_outcome::not_run;
+  bool verify_failed = false;   // a read-back differed, or a script thread raised
+  void* real_vm = nullptr;      // the real run's main VM: program requests must come from its threads
+  job_control control;
+};

@@ -1,0 +1,84 @@
+// A parallel flash chip in a ROM socket: its cells (the cartridge's ROM
+// memory), the command state machine of its kind, busy time from its
+// datasheet, and bits that can be made to stick.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/cartridge.h"
+
+enum class chip_kind { byte_program, page_write };
+
+// Datasheet values of one chip; typical times.
+struct chip_model {
+  const char* name;
+  chip_kind kind;
+  size_t capacity;
+  uint8_t manufacturer;
+  uint8_t device;
+  uint32_t command_mask;  // address bits decoded in command cycles
+  size_t sector_size;     // byte-program chips: the unit of a sector erase
+  size_t page_size;       // page-write chips: bytes written in one cycle
+  double program_us;      // one byte (byte program) or one page (page write)
+  double sector_erase_ms;
+  double chip_erase_ms;
+};
+
+const chip_model* chip_model_find(const std::string& name);
+
+struct stuck_bit {
+  size_t address;
+  int bit;
+  bool value;
+};
+
+class flash_chip : public rom_socket {
+ public:
+  using clock = std::chrono::steady_clock;
+
+  flash_chip(const chip_model& model, std::vector<uint8_t>& cells, double time_scale);
+  const chip_model& model() const { return model_; }
+
+  bool busy() const { return clock::now() < ready_at_; }
+  void stick(const stuck_bit& bit);
+  int ignored_writes() const { return ignored_writes_; }
+
+  // The reader's firmware runs a whole request at once: between its command
+  // cycles it waits for the chip, on a clock of its own that runs ahead of
+  // the wall clock; the chip stays busy in wall time until that clock.
+  void firmware_begin() { firmware_time_ = clock::now(); }
+  void firmware_wait();
+  void firmware_end() { firmware_time_.reset(); }
+
+ protected:
+  clock::time_point now() const { return firmware_time_ ? *firmware_time_ : clock::now(); }
+  bool accepting() const { return now() >= ready_at_; }
+  void ignore() { ++ignored_writes_; }
+  void occupy(double microseconds);
+  bool is_command(size_t address, uint16_t command) const {
+    return (address & model_.command_mask) == (command & model_.command_mask);
+  }
+  // Cells change only through these; stuck bits keep their value.
+  void program_cell(size_t address, uint8_t value);  // clears bits only
+  void write_cell(size_t address, uint8_t value);
+  void erase_cells(size_t from, size_t count);
+  size_t cell(size_t chip_address) const { return chip_address % cells_.size(); }
+  // Called before the firmware's clock moves on (page-write chips start their write cycle).
+  virtual void settle() {}
+
+ private:
+  const chip_model& model_;
+  std::vector<uint8_t>& cells_;
+  double time_scale_;
+  clock::time_point ready_at_{};
+  std::optional<clock::time_point> firmware_time_;
+  std::vector<stuck_bit> stuck_;
+  int ignored_writes_ = 0;
+};
+
+std::unique_ptr<flash_chip> flash_chip_make(const chip_model& model, std::vector<uint8_t>& cells, double time_scale);

@@ -1,0 +1,49 @@
+// Mapper 30, UNROM-512 in its flashable configuration: $C000-$FFFF is the
+// register [MCCP PPPP] (16 KiB PRG bank P at $8000, 8 KiB CHR RAM bank C; the
+// one-screen bit M is left to boards wired for it); the last bank is fixed
+// at $C000. No bus conflicts. Writes at $8000-$BFFF go to the flash, which
+// sees bank P on its A18-A14.
+#include "sim/mappers/mappers.h"
+
+namespace {
+
+constexpr size_t bank_16k = 0x4000;
+constexpr size_t bank_8k = 0x2000;
+
+class unrom512 final : public cartridge {
+ public:
+  explicit unrom512(cartridge_config config) : cartridge(std::move(config)) {
+    map_prg(2, prg_size() / bank_16k - 1, bank_16k);
+    select(0);
+  }
+
+  // The chip's $5555 lies in bank 1 at $9555, its $2AAA in bank 0 at
+  // $AAAA: each command cycle gets its bank, then the program's bank returns.
+  void flash_command(rom_bus bus, uint16_t address, uint8_t value, uint16_t chip_command) override {
+    if (bus != rom_bus::cpu) return cartridge::flash_command(bus, address, value, chip_command);
+    const uint8_t program_bank = register_;
+    select(uint8_t((register_ & 0xe0) | (chip_command >> 14)));
+    cpu_write(address, value);
+    select(program_bank);
+  }
+
+ private:
+  void register_write(uint16_t address, uint8_t value) override {
+    if (address >= 0xc000) select(value);
+  }
+  bool flash_write_reaches(uint16_t address) const override { return address < 0xc000; }
+
+  void select(uint8_t value) {
+    register_ = value;
+    map_prg(0, value & 0x1f, bank_16k);
+    map_chr(0, (value >> 5) & 3, bank_8k);
+  }
+
+  uint8_t register_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<cartridge> make_unrom512(cartridge_config config) {
+  return std::make_unique<unrom512>(std::move(config));
+}

@@ -1,0 +1,51 @@
+#include "tests/flash/flash_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "capture_log.h"
+#include "flash/flash_job.h"
+#include "image/file_io.h"
+#include "reader/reader_ops.h"
+
+void test_image_write(const std::string& path, const test_image& image) {
+  std::vector<uint8_t> file = {'N', 'E', 'S', 0x1a, uint8_t(image.prg.size() / 0x4000),
+                               uint8_t(image.chr.size() / 0x2000),
+                               uint8_t((image.mapper & 0x0f) << 4 | (image.vertical ? 1 : 0)),
+                               uint8_t(image.mapper & 0xf0)};
+  file.resize(16, 0);
+  file.insert(file.end(), image.prg.begin(), image.prg.end());
+  file.insert(file.end(), image.chr.begin(), image.chr.end());
+  ASSERT_EQ(file_save(file.data(), path, int64_t(file.size())), "");
+}
+
+program_outcome program_image(const program_choice& choice, const std::string& image_path) {
+  capture_log log;
+  program_request request;
+  const std::string data = KORVU_DATA_DIR;
+  request.script_path = data + "/" + choice.board;
+  request.image_path = image_path;
+  request.ops = &reader_usb;
+  request.cpu.bus = &reader_usb.cpu;
+  request.ppu.bus = &reader_usb.ppu;
+  request.cpu.transfer_mode = choice.prg_mode;
+  request.ppu.transfer_mode = choice.chr_mode;
+  request.cpu.progress = progress_none;
+  request.ppu.progress = progress_none;
+  request.compare = choice.compare ? 1 : 0;
+  request.log = log.sink();
+  request.raise_error = throw_text;
+  request.core_script = data + "/programcore.nut";
+  const std::string devices = data + "/flashdevice.nut";
+  EXPECT_TRUE(flash_device_load(choice.prg_device.c_str(), request.cpu.device, devices)) << choice.prg_device;
+  EXPECT_TRUE(flash_device_load(choice.chr_device.c_str(), request.ppu.device, devices)) << choice.chr_device;
+
+  program_outcome outcome;
+  try {
+    outcome.job_result = flash_program_job(request);
+  } catch (const char* text) {
+    outcome.raised = text;
+  }
+  outcome.real_run = request.real_run;
+  outcome.log = log.text;
+  return outcome;
+}

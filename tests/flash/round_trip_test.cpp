@@ -1,0 +1,70 @@
+// A generated image programmed into a blank virtual flash cartridge dumps
+// back equal with the same board script, for each flash board and chip kind.
+#include <gtest/gtest.h>
+
+#include "tests/sim/rom_fill.h"
+#include "sim/flash/flash_cart.h"
+#include "tests/flash/flash_fixture.h"
+#include "tests/sim/sim_dump.h"
+
+namespace {
+
+struct round_trip_case {
+  const char* board;
+  int mapper;
+  const char* prg_chip;
+  const char* chr_chip;  // empty: CHR RAM
+  size_t prg_size;
+  size_t chr_size;
+  bool compare;  // reading back costs a slower poll: kept to the small boards
+};
+
+void PrintTo(const round_trip_case& c, std::ostream* out) {
+  *out << c.board << " " << c.prg_chip << "/" << (*c.chr_chip ? c.chr_chip : "CHR RAM");
+}
+
+class flash_round_trip : public testing::TestWithParam<round_trip_case> {};
+
+TEST_P(flash_round_trip, dumps_back_as_the_image) {
+  const round_trip_case& c = GetParam();
+  flash_cart cart;
+  cart.mapper = c.mapper;
+  cart.time_scale = 0;
+  cart.prg = flash_cart_chip{c.prg_chip, "", {}};
+  if (*c.chr_chip) cart.chr = flash_cart_chip{c.chr_chip, "", {}};
+  cart.chr_ram = 0x8000;
+  const std::string cart_path = sim_temp_path("blank.cart");
+  ASSERT_EQ(flash_cart_new(cart_path, cart), "");
+  ASSERT_EQ(flash_cart_install(cart_path, 0), "");
+
+  test_image image{c.mapper, true, rom_fill(c.prg_size, 7), rom_fill(c.chr_size, 11)};
+  const std::string image_path = sim_temp_path("image.nes");
+  test_image_write(image_path, image);
+  const program_outcome programmed =
+      program_image({c.board, c.prg_chip, *c.chr_chip ? c.chr_chip : "dummy", transfer_full, transfer_full, c.compare},
+                    image_path);
+  ASSERT_TRUE(programmed.job_result) << programmed.log << programmed.raised;
+  ASSERT_EQ(programmed.real_run, run_outcome::succeeded) << programmed.log;
+
+  // A fresh reader from the saved chip files: what was programmed was kept.
+  ASSERT_EQ(flash_cart_install(cart_path, 0), "");
+  const sim_dump_outcome dumped = sim_dump(c.board);
+  ASSERT_TRUE(dumped.image_saved) << dumped.log << dumped.raised;
+  EXPECT_EQ(dumped.image.mapper, c.mapper);
+  EXPECT_TRUE(dumped.image.program_rom.data == image.prg) << dumped.log;
+  EXPECT_TRUE(dumped.image.character_rom.data == image.chr) << dumped.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    boards, flash_round_trip,
+    testing::Values(round_trip_case{"nrom_flash.af", 0, "AM29F010", "AM29F010", 0x8000, 0x2000, true},
+                    round_trip_case{"nrom_flash.af", 0, "SST39SF010A", "MX29F040", 0x4000, 0x2000, true},
+                    round_trip_case{"nrom_flash.af", 0, "W29C020", "M29F010B", 0x8000, 0x2000, true},
+                    round_trip_case{"nrom_flash.af", 0, "AT29C010A", "HY29F040A", 0x8000, 0x2000, true},
+                    round_trip_case{"unrom512.af", 30, "SST39SF040", "", 0x80000, 0, false},
+                    round_trip_case{"unrom512.af", 30, "SST39SF010A", "", 0x10000, 0, false},
+                    round_trip_case{"mmc3_flash.af", 4, "AM29F010", "SST39SF010A", 0x20000, 0x20000, false},
+                    round_trip_case{"mmc3_flash.af", 4, "M29F010B", "AT29C010A", 0x10000, 0x8000, false},
+                    round_trip_case{"mmc3_flash.af", 4, "AM29F010", "W29C020", 0x20000, 0x20000, false}));
+
+}  // namespace
