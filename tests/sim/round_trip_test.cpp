@@ -35,6 +35,7 @@ const board_case boards[] = {
     {"mmc4.ad", 10, {128 * KiB, 256 * KiB}, {64 * KiB, 128 * KiB}, false},
     {"colordreams.ad", 11, {32 * KiB, 64 * KiB, 128 * KiB}, {16 * KiB, 128 * KiB}, true},
     {"bnrom.ad", 34, {32 * KiB, 128 * KiB, 512 * KiB}, {0}, true},
+    {"nina001.ad", 34, {32 * KiB, 64 * KiB}, {16 * KiB, 64 * KiB}, true},
     {"gxrom.ad", 66, {32 * KiB, 64 * KiB, 128 * KiB}, {8 * KiB, 32 * KiB}, true},
     {"tqrom.ad", 119, {64 * KiB, 128 * KiB}, {64 * KiB}, false},
     {"namco108.ad", 206, {32 * KiB, 128 * KiB}, {32 * KiB, 64 * KiB}, true},
