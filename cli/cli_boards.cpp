@@ -1,5 +1,6 @@
 // One line per shipped board script: file name, the iNES mappers it handles
-// (comma-separated), its description; tab-separated. Only the top levels of
+// (comma-separated), its description, the jobs it can do ("dump", or
+// "dump,workram" when it reaches the work RAM); tab-separated. Only the top levels of
 // the core script and the board script run, in a VM without natives.
 #include "cli/cli_boards.h"
 
@@ -21,12 +22,21 @@ constexpr const char* board_extensions[] = {".ad", ".ae", ".af", ".ag"};
 struct board_line {
   std::string mappers;
   std::string description;
+  bool workram = false;
 };
 
 // Pushes board[key]; false (nothing pushed) when the table has no such slot.
 bool board_field(HSQUIRRELVM vm, const SQChar* key) {
   sq_pushstring(vm, key, -1);
   return SQ_SUCCEEDED(sq_get(vm, -2));
+}
+
+// Whether the table at the negative index `at` has a slot `key`; pushes nothing.
+bool has_slot(HSQUIRRELVM vm, SQInteger at, const SQChar* key) {
+  sq_pushstring(vm, key, -1);
+  const bool found = SQ_SUCCEEDED(sq_get(vm, at - 1));
+  if (found) sq_pop(vm, 1);
+  return found;
 }
 
 std::string integer_text(HSQUIRRELVM vm, SQInteger at) {
@@ -52,6 +62,8 @@ bool board_read(HSQUIRRELVM vm, board_line& line) {
     line.mappers = integer_text(vm, -1);
     sq_pop(vm, 1);
   }
+  // Work RAM takes both: the RAM's sizes and the function that moves it.
+  line.workram = has_slot(vm, -1, _SC("cpu_ram")) && has_slot(vm, -2, _SC("cpu_ram_access"));
   const SQChar* text = _SC("");
   if (board_field(vm, _SC("description"))) {
     sq_getstring(vm, -1, &text);
@@ -100,7 +112,8 @@ int run_boards() {
       status = exit_failed;
       continue;
     }
-    std::printf("%s\t%s\t%s\n", script.filename().c_str(), line.mappers.c_str(), line.description.c_str());
+    std::printf("%s\t%s\t%s\t%s\n", script.filename().c_str(), line.mappers.c_str(), line.description.c_str(),
+                line.workram ? "dump,workram" : "dump");
   }
   return status;
 }

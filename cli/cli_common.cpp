@@ -56,3 +56,28 @@ std::string cli_existing_file(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error)) return {};
   return std::filesystem::absolute(path, error).string();
 }
+
+std::unique_ptr<dump_request> cli_request(int32_t mode, const reader_ops* ops, const std::string& board,
+                                          const std::string& image_path) {
+  auto request = std::make_unique<dump_request>();
+  request->mode = mode;
+  request->script_path = board;
+  request->image_path = image_path;
+  request->ops = ops;
+  request->cpu.bus = &ops->cpu;
+  request->ppu.bus = &ops->ppu;
+  request->quiet = 1;
+  request->log = cli_log;
+  request->raise_error = throw_text;
+  request->core_script = cli_core_script("dumpcore.nut");
+  return request;
+}
+
+bool cli_job_succeeded(bool (*job)(dump_request&), dump_request& request) {
+  try {
+    return job(request) && request.real_run == run_outcome::succeeded;
+  } catch (const char* text) {
+    cli_log.print(cli_log.user_data, "%s\n", text);
+    return false;
+  }
+}

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "cli/cli_usb.h"
@@ -30,6 +31,15 @@ std::string cli_core_script(const std::string& name);
 std::string cli_script(const std::string& path);
 // A path from the caller's directory, made absolute; empty when the file does not exist.
 std::string cli_existing_file(const std::string& path);
+
+// A job's request as the pages fill it: the reader's table and buses, the
+// board and core scripts, the image path and the command line's log. The
+// gauges and the options are the caller's.
+std::unique_ptr<dump_request> cli_request(int32_t mode, const reader_ops* ops, const std::string& board,
+                                          const std::string& image_path);
+// Runs a job; a raised reader error goes to the log. True only when the real
+// run was made and succeeded.
+bool cli_job_succeeded(bool (*job)(dump_request&), dump_request& request);
 
 // A subcommand and what runs it once the command line is parsed.
 struct cli_command {

@@ -50,33 +50,18 @@ int run_dump(const dump_options& options) {
   program.name = "Program";
   cli_gauge character;
   character.name = "Charcter";
-  auto request = std::make_unique<dump_request>();
-  request->mode = 0;
-  request->script_path = board;
-  request->image_path = options.out;
-  request->ops = ops;
-  request->cpu.bus = &ops->cpu;
-  request->ppu.bus = &ops->ppu;
+  auto request = cli_request(0, ops, board, options.out);
   request->cpu.increase = options.prg_increase;
   request->ppu.increase = options.chr_increase;
   request->cpu.progress = cli_progress(program);
   request->ppu.progress = cli_progress(character);
   request->mapper = options.mapper;
-  request->quiet = 1;
   request->battery = options.battery ? 1 : 0;
-  request->log = cli_log;
-  request->raise_error = throw_text;
-  request->core_script = cli_core_script("dumpcore.nut");
 
   // Loaded before the dump, as the dump page does when it is built.
   const std::unique_ptr<cart_database> database = options.database.empty() ? nullptr : open_database(options.database);
 
-  int status = exit_failed;
-  try {
-    if (dump_run(*request)) status = request->real_run == run_outcome::succeeded ? exit_done : exit_failed;
-  } catch (const char* text) {
-    cli_log.print(cli_log.user_data, "%s\n", text);
-  }
+  const int status = cli_job_succeeded(dump_run, *request) ? exit_done : exit_failed;
   if (database) cart_database_lookup(*database, request->crc, cli_log);
   return status;
 }

@@ -7,6 +7,7 @@
 #include "cli/cli_boards.h"
 #include "cli/cli_common.h"
 #include "cli/cli_dump.h"
+#include "cli/cli_workram.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"korvu-cli: dump Famicom cartridges, read and write their work RAM, program flash cartridges"};
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   const std::vector<cli_command> commands = {
       cli_add_dump(app),
       cli_add_boards(app),
+      cli_add_ram_read(app),
+      cli_add_ram_write(app),
   };
 
   try {

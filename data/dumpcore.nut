@@ -34,6 +34,31 @@ function latch_write(d, from, length, value)
 	cpu_write(d, from, value);
 }
 
+// For board scripts: runs another script from the folder of the calling
+// script (a bare dofile path is taken from the working directory), so that a
+// work-RAM script can take its dump part from the .ad script beside it.
+function board_include(name)
+{
+	local folder = getstackinfos(2).src;
+	while (folder.len() > 0 && folder[folder.len() - 1] != '/') {
+		folder = folder.slice(0, -1);
+	}
+	dofile(folder + name, true);
+}
+
+// For board scripts: moves `pagesize` blocks of `banksize` bytes through the
+// work RAM window $6000-$7FFF, calling select(d, i) before block i where the
+// RAM is banked. Blocks smaller than the window follow each other through it.
+function ram_window_rw(d, pagesize, banksize, select = null)
+{
+	for (local i = 0; i < pagesize; i++) {
+		if (select != null) {
+			select(d, i);
+		}
+		cpu_ramrw(d, 0x6000 + (i * banksize) % 0x2000, banksize);
+	}
+}
+
 function dump(d, script, mapper, increase_cpu, increase_ppu)
 {
 	dofile(script, true);

@@ -1,0 +1,161 @@
+// The shipped work-RAM board scripts against emulated cartridges: a read
+// gives the cartridge's RAM byte for byte, a write puts a file into it, and
+// the RAM is disabled again afterwards where the board can disable it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "capture_log.h"
+#include "engine/workram_job.h"
+#include "image/file_io.h"
+#include "reader/reader_ops.h"
+#include "sim/mapper_table.h"
+#include "tests/sim/rom_fill.h"
+#include "tests/sim/sim_dump.h"
+
+namespace {
+
+constexpr size_t KiB = 1024;
+
+struct ram_board {
+  const char* script;
+  int mapper;
+  size_t prg_size;
+  size_t chr_size;  // 0: CHR RAM
+  size_t ram_size;
+  bool disables;  // the board can switch its RAM off, and the script does at the end
+};
+
+const ram_board boards[] = {
+    {"nrom_ram.ae", 0, 32 * KiB, 8 * KiB, 8 * KiB, false},
+    {"mmc1.ae", 1, 256 * KiB, 0, 8 * KiB, true},          // SNROM
+    {"mmc1.ae", 1, 512 * KiB, 0, 8 * KiB, true},          // SUROM
+    {"mmc1.ae", 1, 128 * KiB, 128 * KiB, 8 * KiB, true},  // SKROM
+    {"mmc1_sorom.ae", 1, 256 * KiB, 0, 16 * KiB, true},
+    {"mmc1_sxrom.ae", 1, 512 * KiB, 0, 32 * KiB, true},
+    {"mmc3.ae", 4, 512 * KiB, 256 * KiB, 8 * KiB, true},  // TKROM
+    {"mmc3.ae", 118, 128 * KiB, 128 * KiB, 8 * KiB, true},
+    {"mmc4.ae", 10, 128 * KiB, 128 * KiB, 8 * KiB, false},
+};
+
+void PrintTo(const ram_board& board, std::ostream* out) {
+  *out << board.script << " mapper " << board.mapper << " RAM " << board.ram_size / KiB << " KiB";
+}
+
+struct job_outcome {
+  bool made = false;
+  run_outcome real_run = run_outcome::not_run;
+  std::string log;
+};
+
+job_outcome workram(const std::string& script, int mode, const std::string& path, int increase = 1) {
+  capture_log log;
+  dump_request request;
+  request.mode = mode;
+  request.script_path = std::string(KORVU_DATA_DIR) + "/" + script;
+  request.image_path = path;
+  request.ops = &reader_usb;
+  request.cpu.bus = &reader_usb.cpu;
+  request.ppu.bus = &reader_usb.ppu;
+  request.cpu.increase = increase;
+  request.cpu.progress = progress_none;
+  request.ppu.progress = progress_none;
+  request.log = log.sink();
+  request.raise_error = throw_text;
+  request.core_script = std::string(KORVU_DATA_DIR) + "/dumpcore.nut";
+  job_outcome outcome;
+  try {
+    outcome.made = workram_run(request);
+  } catch (const char* text) {
+    log.text += text;
+  }
+  outcome.real_run = request.real_run;
+  outcome.log = log.text;
+  return outcome;
+}
+
+class workram_board : public testing::TestWithParam<ram_board> {
+ protected:
+  std::shared_ptr<sim_device> device;
+
+  void SetUp() override {
+    const ram_board& board = GetParam();
+    cartridge_config config;
+    config.mapper = board.mapper;
+    config.prg = rom_fill(board.prg_size, 1);
+    config.chr = rom_fill(board.chr_size, 2);
+    config.work_ram_size = board.ram_size;
+    config.battery = true;
+    device = sim_install(std::move(config));
+    ram() = rom_fill(board.ram_size, 3);
+    ram()[0] = 0x5a;  // anything but the open-bus byte at $6000
+  }
+  void TearDown() override { usb_transport_select(nullptr); }
+  std::vector<uint8_t>& ram() { return device->reader->cart().work_ram(); }
+  bool ram_answers() { return device->reader->cart().cpu_read(0x6000) == ram()[0]; }
+};
+
+TEST_P(workram_board, read_gives_the_ram_and_write_puts_a_file_into_it) {
+  const ram_board& board = GetParam();
+  const std::string save = sim_temp_path("read.sav");
+  const std::vector<uint8_t> before = ram();
+
+  const job_outcome read = workram(board.script, 1, save);
+  ASSERT_EQ(read.real_run, run_outcome::succeeded) << read.log;
+  EXPECT_TRUE(file_load(save) == before) << "the save differs from the cartridge's RAM";
+  if (board.disables) {
+    EXPECT_FALSE(ram_answers()) << "RAM still enabled after the read";
+  }
+
+  std::vector<uint8_t> fresh = rom_fill(board.ram_size, 4);
+  fresh[0] = 0xa5;
+  const std::string in = sim_temp_path("in.sav");
+  file_save(fresh.data(), in, int64_t(fresh.size()));
+  const job_outcome write = workram(board.script, 2, in);
+  ASSERT_EQ(write.real_run, run_outcome::succeeded) << write.log;
+  EXPECT_TRUE(ram() == fresh) << "the RAM differs from the file written";
+  if (board.disables) {
+    EXPECT_FALSE(ram_answers()) << "RAM still enabled after the write";
+  }
+
+  std::filesystem::remove(save);
+  std::filesystem::remove(in);
+}
+
+TEST_P(workram_board, the_work_ram_script_dumps_like_its_dump_script) {
+  const ram_board& board = GetParam();
+  const sim_dump_outcome outcome = sim_dump(board.script, 11, 1, board.mapper);
+  ASSERT_EQ(outcome.real_run, run_outcome::succeeded) << outcome.log << outcome.raised;
+  EXPECT_TRUE(outcome.image.program_rom.data == rom_fill(board.prg_size, 1)) << "PRG differs";
+  EXPECT_TRUE(outcome.image.character_rom.data == rom_fill(board.chr_size, 2)) << "CHR differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(boards, workram_board, testing::ValuesIn(boards),
+                         [](const testing::TestParamInfo<ram_board>& info) {
+                           std::string name = info.param.script;
+                           return name.substr(0, name.find('.')) + "_" + std::to_string(info.index);
+                         });
+
+// A script for a smaller RAM than the board has reads part of it; a script
+// that does not enable the RAM cannot write it, and says so.
+TEST(workram_wrong_board, a_write_that_does_not_reach_the_ram_fails) {
+  cartridge_config config;
+  config.mapper = 4;
+  config.prg = rom_fill(128 * KiB, 1);
+  config.chr = rom_fill(128 * KiB, 2);
+  config.work_ram_size = 8 * KiB;
+  std::shared_ptr<sim_device> device = sim_install(std::move(config));
+  const std::vector<uint8_t> before = device->reader->cart().work_ram();
+
+  const std::vector<uint8_t> fresh = rom_fill(8 * KiB, 5);
+  const std::string in = sim_temp_path("in.sav");
+  file_save(fresh.data(), in, int64_t(fresh.size()));
+  const job_outcome write = workram("nrom_ram.ae", 2, in);  // never writes $A001
+  EXPECT_EQ(write.real_run, run_outcome::failed);
+  EXPECT_NE(write.log.find("memory write failed"), std::string::npos) << write.log;
+  EXPECT_TRUE(device->reader->cart().work_ram() == before);
+  usb_transport_select(nullptr);
+  std::filesystem::remove(in);
+}
+
+}  // namespace
