@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build, installs it with apt-get as a user
-# would, runs the installed korvu-cli from a clean directory, and removes
-# the package again, checking that nothing of it stays behind.
+# would, runs the installed korvu-cli dump and boards from a clean directory, and
+# removes the package again, checking that nothing of it stays behind.
 # It changes the system, so it runs only as root with dpkg and apt-get, and not
 # where a korvu package is installed already; otherwise it skips (exit 77).
 # Usage: package_test.sh BUILD_DIR
@@ -42,10 +42,8 @@ as_user() { (cd "$stage/clean" && env -u XDG_DATA_HOME HOME="$stage/home" PATH=/
 as_user korvu-cli dump --reader dummy --board nrom.ad --out "$stage/dummy.nes" >"$stage/dump.log" 2>&1 ||
   fail "korvu-cli dump: $(cat "$stage/dump.log")"
 [ -f "$stage/home/.local/share/korvu/dumpcore.nut" ] || fail "no workspace made on first start"
-if as_user korvu-cli --help | grep -q "^  boards "; then
-  as_user korvu-cli boards >"$stage/boards.log" 2>&1 || fail "korvu-cli boards: $(cat "$stage/boards.log")"
-  grep -q '^nrom.ad' "$stage/boards.log" || fail "korvu-cli boards lists no nrom.ad: $(cat "$stage/boards.log")"
-fi
+as_user korvu-cli boards >"$stage/boards.log" 2>&1 || fail "korvu-cli boards: $(cat "$stage/boards.log")"
+grep -q '^nrom.ad' "$stage/boards.log" || fail "korvu-cli boards lists no nrom.ad: $(cat "$stage/boards.log")"
 [ -z "$(ls -A "$stage/clean")" ] || fail "korvu-cli wrote into the directory it was called from"
 
 files=$(dpkg-query -L korvu)
