@@ -88,6 +88,16 @@ TEST_F(discovery, strings_come_by_get_descriptor_when_the_library_call_fails) {
   EXPECT_EQ(added->log[1].value, 0x0302);
 }
 
+TEST_F(discovery, failed_descriptor_request_skips_and_closes_the_device) {
+  sim_device device = reader_device();
+  device.simple_strings = false;
+  device.fail_at = 0;  // the manufacturer string
+  auto added = bus->add(std::move(device));
+  EXPECT_FALSE(opens());
+  EXPECT_EQ(added->opened, 1);
+  EXPECT_EQ(added->closed, 1);
+}
+
 TEST_F(discovery, manufacturer_setting_selects_the_device) {
   auto other = bus->add(reader_device("acme"));
   auto ours = bus->add(reader_device("korvu works"));

@@ -107,20 +107,33 @@ TEST(mmc1, chr_bank_bit_4_selects_the_512k_half_also_for_the_fixed_bank) {
   EXPECT_TRUE(f.prg_at(0xc000, 31, 0x4000));
 }
 
-TEST(mmc1, sxrom_banks_32k_work_ram_and_prg_bank_bit_4_disables_it) {
-  fixture_cart f(1, 0x80000, 0, 0x8000);
-  for (uint8_t bank = 0; bank < 4; ++bank) {
-    f.mmc1_load(0xa000, uint8_t(bank << 2));
-    f.cart->cpu_write(0x6000, 0x40 + bank);
+struct mmc1_ram_board {
+  size_t prg_size, ram_size;
+  int bank_shift;  // where the 8 KiB RAM bank sits in CHR bank 0
+};
+
+class mmc1_ram_banks : public testing::TestWithParam<mmc1_ram_board> {};
+
+TEST_P(mmc1_ram_banks, chr_bank_bits_pick_the_ram_bank_and_prg_bank_bit_4_disables_it) {
+  const mmc1_ram_board& board = GetParam();
+  fixture_cart f(1, board.prg_size, 0, board.ram_size);
+  const int banks = int(board.ram_size / 0x2000);
+  for (int bank = 0; bank < banks; ++bank) {
+    f.mmc1_load(0xa000, uint8_t(bank << board.bank_shift));
+    f.cart->cpu_write(0x6000, uint8_t(0x40 + bank));
     f.cart->idle();
   }
   const auto& ram = f.cart->work_ram();
-  for (int bank = 0; bank < 4; ++bank) EXPECT_EQ(ram[bank * 0x2000], 0x40 + bank);
+  for (int bank = 0; bank < banks; ++bank) EXPECT_EQ(ram[bank * 0x2000], 0x40 + bank);
   f.mmc1_load(0xe000, 0x10);
   EXPECT_EQ(f.cart->cpu_read(0x6000), 0x60);  // open bus
   f.cart->cpu_write(0x6000, 0);
-  EXPECT_EQ(ram[3 * 0x2000], 0x43);
+  EXPECT_EQ(ram[(banks - 1) * 0x2000], 0x40 + banks - 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(boards, mmc1_ram_banks,
+                         testing::Values(mmc1_ram_board{0x80000, 0x8000, 2},    // SXROM: bits 3-2
+                                         mmc1_ram_board{0x40000, 0x4000, 3}));  // SOROM: bit 3
 
 TEST(mmc1, snrom_chr_bit_4_disables_work_ram) {
   fixture_cart f(1, 0x40000, 0);
