@@ -5,6 +5,7 @@
 #include "cli/cli_common.h"
 #include "reader/reader_usb.h"
 #include "reader/usb_transport.h"
+#include "sim/flash/flash_cart.h"
 #include "sim/sim_image.h"
 
 namespace {
@@ -34,7 +35,8 @@ const reader_ops* cli_usb_reader(const std::string& name, const cli_usb_choice& 
     std::fprintf(stderr, "cartridge image not found: %s\n", given.c_str());
     return nullptr;
   }
-  const std::string failure = sim_reader_install(image, choice.sim_latency_ms);
+  const std::string failure = image.ends_with(".cart") ? flash_cart_install(image, choice.sim_latency_ms)
+                                                       : sim_reader_install(image, choice.sim_latency_ms);
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     return nullptr;

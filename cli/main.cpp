@@ -7,6 +7,8 @@
 #include "cli/cli_boards.h"
 #include "cli/cli_common.h"
 #include "cli/cli_dump.h"
+#include "cli/cli_program.h"
+#include "cli/cli_sim.h"
 #include "cli/cli_workram.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,9 @@ int main(int argc, char** argv) {
   const std::vector<cli_command> commands = {
       cli_add_dump(app),
       cli_add_boards(app),
+      cli_add_program(app),
+      cli_add_devices(app),
+      cli_add_sim(app),
       cli_add_ram_read(app),
       cli_add_ram_write(app),
   };
