@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -35,7 +36,7 @@ bool string_read(usb_link& device, int index, std::string& text) {
   if (index == 0) return true;
   char simple[256];
   if (device.get_string_simple(index, simple, sizeof simple) >= 0) {
-    text = simple;
+    text.assign(simple, strnlen(simple, sizeof simple));
     return true;
   }
   uint8_t reply[256];
@@ -71,14 +72,11 @@ void request(reader_handle* reader, int type, int code, int value, int index, ui
   usb_handle& usb = *as_usb(reader);
   const int got = usb.device->control_msg(type, code, value & 0xffff, index, data, size, up::timeout_ms);
   if (got == size) return;
-  usb.error_text = usb.transport->last_error();
   // The library sets no error for a transfer that merely came up short, and
   // its text would then name an older failure or none at all.
-  if (got >= 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "short transfer: %d of %d bytes", got, size);
-    usb.error_text = text;
-  }
+  char short_text[64];
+  std::snprintf(short_text, sizeof short_text, "short transfer: %d of %d bytes", got, size);
+  usb.error_text = got < 0 ? usb.transport->last_error() : short_text;
   usb.raise_error(usb.error_text.c_str());
 }
 
