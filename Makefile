@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 DEB_BUILD ?= build/deb
 XVFB = env -u GTK_MODULES NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all setup build demo test test-asan bench clean install deb
+.PHONY: all setup build demo test test-asan bench screenshots clean install deb
 
 all: build
 
@@ -35,7 +35,12 @@ test-asan: setup
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS) -LE gui
 
 bench: build
-	@for b in $(BUILD)/bin/bench-*; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(BUILD)/bin/bench-*; do echo "== $$b"; \
+	  case $$b in *gui*) $(XVFB) $$b ;; *) $$b ;; esac || exit 1; done
+
+# Every page of the window, rendered under Xvfb, for the README.
+screenshots: build
+	$(XVFB) $(BUILD)/bin/korvu-screenshots docs/screenshots
 
 # make install [PREFIX=/usr] [DESTDIR=/tmp/stage]
 install: build

@@ -9,6 +9,7 @@
 
 #include "app/page_helpers.h"
 #include "engine/dump_job.h"
+#include "engine/workram_job.h"
 #include "image/cart_database.h"
 
 korvu_dumper::korvu_dumper(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound,
@@ -28,6 +29,9 @@ bool dumper_job_run(dump_request& request) {
   switch (request.mode) {
     case 0:
       return dump_run(request);
+    case 1:
+    case 2:
+      return workram_run(request);
     default:
       return false;
   }

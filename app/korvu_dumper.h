@@ -35,5 +35,6 @@ class korvu_dumper : public job_thread {
 enum class closing_sound { none, success, fail };
 closing_sound dumper_closing_sound(bool real_run_made, run_outcome real_run, bool raised);
 
-// The job a request's mode names: 0 dump; anything else runs nothing. True when the real run was made.
+// The job a request's mode names: 0 dump, 1 and 2 the work-RAM jobs; anything
+// else runs nothing. True when the real run was made.
 bool dumper_job_run(dump_request& request);

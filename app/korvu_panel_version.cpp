@@ -16,6 +16,7 @@ korvu_panel_version::korvu_panel_version(wxWindow* parent) : panel_version(paren
   script_banner(plain_log(version_text));
   const wxVersionInfo gui = wxGetLibraryVersionInfo();
   version_text->AppendText(gui.GetVersionString() + " - " + gui.GetCopyright());
+  version_text->ShowPosition(0);
   picture->SetBitmap(wxBitmap(cartridge_picture_xpm));
   picture->SetToolTip("a Famicom cartridge, drawn for korvu");
 }

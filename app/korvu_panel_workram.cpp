@@ -1,11 +1,91 @@
 #include "app/korvu_panel_workram.h"
 
-#include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
-korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops*, int32_t*, wxFileConfig*, wxTextCtrl*)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel") {
-  auto* page = new wxBoxSizer(wxVERTICAL);
-  page->Add(new wxStaticText(this, wxID_ANY, "Work RAM reading and writing is not available yet."), 0, wxALL, 5);
-  SetSizer(page);
+#include "app/job_channel.h"
+#include "app/job_status.h"
+#include "app/job_thread.h"
+#include "app/korvu_dumper.h"
+#include "app/page_helpers.h"
+#include "engine/records.h"
+#include "reader/reader_ops.h"
+
+korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
+                                         wxFileConfig* config, wxTextCtrl* log_view)
+    : panel_workram(parent), reader_table(reader_table), job_status(job_status), log_view(log_view) {
+  success_sound = config->Read("workram.sound.success", "tinkalink2.wav");
+  fail_sound = config->Read("workram.sound.fail", "doggrowl.wav");
+  script_list_fill(read_script_choice, {"*.ae", "*.ag"}, log_view);
+  script_list_fill(write_script_choice, {"*.ae", "*.ag"}, log_view);
+  increase_choice_fill(read_increase_choice);
+  increase_choice_fill(write_increase_choice);
+  GetSizer()->Fit(this);
+}
+
+void korvu_panel_workram::on_read(wxCommandEvent&) {
+  on_half(1, read_gauge, read_increase_choice, read_script_choice, read_image_picker, job_workram_read);
+}
+
+void korvu_panel_workram::on_write(wxCommandEvent&) {
+  on_half(2, write_gauge, write_increase_choice, write_script_choice, write_image_picker, job_workram_write);
+}
+
+void korvu_panel_workram::on_half(int32_t mode, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
+                                  wxFilePickerCtrl* image_picker, int32_t status) {
+  if (*job_status == job_idle) {
+    auto channel = std::make_shared<job_channel>();
+    dump_request request;
+    request.mode = mode;
+    request.cpu.progress = channel->progress(gauge, nullptr);
+    request.cpu.increase = increase_value(increase_choice->GetSelection());
+    start_workram(request, channel, script_choice, image_picker, status);
+  } else if (*job_status == status) {
+    // The job is abandoned where it stands: its natives raise, its sinks send
+    // nothing more and its closing steps are dropped.
+    if (worker) worker->cancel.store(true);
+    Enable(true);
+  }
+  // Another page's job, or the other half's: nothing.
+}
+
+void korvu_panel_workram::start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel,
+                                        wxChoice* script_choice, wxFilePickerCtrl* image_picker, int32_t status) {
+  request.log = channel->log(log_view);
+  request.raise_error = throw_text;
+  request.quiet = 1;
+  request.script_path = script_choice->GetStringSelection().utf8_string();
+  const wxString image = image_picker->GetTextCtrlValue();
+  if (image.empty()) {
+    log_view->AppendText("Enter filename to ROM image\n");
+    return;
+  }
+  request.image_path = image.utf8_string();
+  request.ops = reader_table;
+  request.cpu.bus = &reader_table->cpu;
+  request.ppu.bus = &reader_table->ppu;
+
+  auto* dumper = new korvu_dumper(this, log_view, success_sound, fail_sound, nullptr, request, channel);
+  if (!job_thread_start(dumper, log_view)) return;
+  worker = channel;
+  *job_status = status;
+  Enable(false);
+}
+
+bool korvu_panel_workram::Enable(bool enable) {
+  for (wxWindow* control : {static_cast<wxWindow*>(read_script_choice), static_cast<wxWindow*>(read_image_picker),
+                            static_cast<wxWindow*>(write_script_choice), static_cast<wxWindow*>(write_image_picker)}) {
+    control->Enable(enable);
+  }
+  // The running half's button is its cancel button; the other half's waits.
+  wxButton* running = *job_status == job_workram_read ? read_button
+                      : *job_status == job_workram_write ? write_button
+                                                          : nullptr;
+  if (running) {
+    wxButton* other = running == read_button ? write_button : read_button;
+    other->Enable(enable);
+    running->SetLabel(enable ? (running == read_button ? "&read" : "&write") : "&cancel");
+    if (enable) running->SetFocus();
+  }
+  if (enable) *job_status = job_idle;
+  return true;
 }

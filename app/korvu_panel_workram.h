@@ -1,17 +1,40 @@
-// The work-RAM page. Placeholder until the page is built: it has the
-// constructor the main window calls.
+// The work-RAM page: reads a cartridge's work RAM into a RAM image or writes
+// one into it, on the dump page's worker. While one half runs, its button
+// cancels and the other half's button is disabled.
 #pragma once
 
 #include <wx/fileconf.h>
-#include <wx/panel.h>
-#include <wx/textctrl.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "app/panel_workram.h"
+
+struct dump_request;
 struct reader_ops;
+class job_channel;
 
-class korvu_panel_workram : public wxPanel {
+class korvu_panel_workram : public panel_workram {
  public:
   korvu_panel_workram(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
                       wxTextCtrl* log_view);
+
+  bool Enable(bool enable = true) override;
+
+ private:
+  void on_read(wxCommandEvent& event) override;
+  void on_write(wxCommandEvent& event) override;
+  // The handler of one half: start its job when idle, cancel it while it runs.
+  void on_half(int32_t mode, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
+               wxFilePickerCtrl* image_picker, int32_t status);
+  void start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel, wxChoice* script_choice,
+                     wxFilePickerCtrl* image_picker, int32_t status);
+
+ public:  // read by tests
+  std::shared_ptr<job_channel> worker;  // the channel of the last job started: cancel goes through it
+  const reader_ops* reader_table;
+  int32_t* job_status;
+  wxTextCtrl* log_view;
+  wxString success_sound;
+  wxString fail_sound;
 };

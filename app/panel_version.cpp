@@ -8,6 +8,8 @@ panel_version::panel_version(wxWindow* parent, wxWindowID id, const wxPoint& pos
   title_text = new wxStaticText(this, wxID_ANY, "famicom cartridge utility - korvu (mod)");
   title_text->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
                              wxFONTWEIGHT_BOLD));
+  // wxGTK3 measures a label before its new font is styled: size it in the bold font.
+  title_text->SetMinSize(title_text->GetTextExtent(title_text->GetLabel()));
   maker_text = new wxStaticText(this, wxID_ANY, "made by the korvu developers");
   picture = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(122, 122));
   credits_text = new wxStaticText(this, wxID_ANY,
@@ -26,7 +28,8 @@ panel_version::panel_version(wxWindow* parent, wxWindowID id, const wxPoint& pos
   art->Add(picture, 0, wxALL, 2);
   art->Add(credits_text, 0, wxALL, 5);
   page->Add(art, 1, wxEXPAND, 0);
-  page->Add(version_text, 0, wxALL | wxEXPAND, 2);
+  // Shares the spare height, so that its few lines show without scrolling.
+  page->Add(version_text, 1, wxALL | wxEXPAND, 2);
   SetSizer(page);
   Layout();
   page->Fit(this);
