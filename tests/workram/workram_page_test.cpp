@@ -1,0 +1,155 @@
+// The work-RAM page in a real window: its two halves, the running look of
+// the half whose job runs, cancel, and the requests its controls make.
+#include <wx/filepicker.h>
+
+#include <filesystem>
+
+#include "app/job_status.h"
+#include "app/korvu_panel_workram.h"
+#include "app/worker_slot.h"
+#include "tests/app/gui_fixture.h"
+#include "reader/reader_ops.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class workram_page_test : public gui_fixture {
+ protected:
+  void SetUp() override {
+    gui_fixture::SetUp();
+    copy_core_script();
+    fs::copy_file(KORVU_DATA_DIR "/nrom.ad", dir / "nrom.ad");
+    fs::copy_file(KORVU_DATA_DIR "/nrom_ram.ae", dir / "nrom_ram.ae");
+    fs::copy_file(KORVU_TEST_DIR "/workram/scripts/endless_ram.ae", dir / "endless_ram.ae");
+  }
+  korvu_panel_workram* page() const { return static_cast<korvu_panel_workram*>(frame->notebook->GetPage(2)); }
+  korvu_panel_workram* ready() {
+    open(&reader_dummy);
+    korvu_panel_workram* p = page();
+    p->read_image_picker->SetPath((dir / "read.sav").string());
+    p->write_image_picker->SetPath((dir / "write.sav").string());
+    return p;
+  }
+  static bool idle_look(korvu_panel_workram* p) {
+    return p->read_button->GetLabel() == "&read" && p->write_button->GetLabel() == "&write" &&
+           p->read_button->IsEnabled() && p->write_button->IsEnabled() && p->read_script_choice->IsEnabled() &&
+           p->read_image_picker->IsEnabled() && p->write_script_choice->IsEnabled() &&
+           p->write_image_picker->IsEnabled();
+  }
+  bool wait_idle() {
+    return pump_until([this] { return frame->job_status == job_idle; }) &&
+           worker_slot::instance().wait_until_empty(std::chrono::seconds(20));
+  }
+};
+
+TEST_F(workram_page_test, both_halves_list_the_work_ram_scripts_at_x1) {
+  korvu_panel_workram* p = ready();
+  for (wxChoice* scripts : {p->read_script_choice, p->write_script_choice}) {
+    ASSERT_EQ(scripts->GetCount(), 2u);  // not nrom.ad
+    EXPECT_EQ(scripts->GetString(0), "endless_ram.ae");
+    EXPECT_EQ(scripts->GetString(1), "nrom_ram.ae");
+  }
+  EXPECT_EQ(p->read_increase_choice->GetStringSelection(), "x1");
+  EXPECT_EQ(p->write_increase_choice->GetStringSelection(), "x1");
+  EXPECT_EQ(p->read_gauge->GetRange(), 100);
+  EXPECT_TRUE(idle_look(p));
+}
+
+TEST_F(workram_page_test, no_script_warns_once_for_each_half) {
+  fs::remove(dir / "nrom_ram.ae");
+  fs::remove(dir / "endless_ram.ae");
+  open(&reader_dummy);
+  EXPECT_EQ(log(), "m_database not found\nwarning: *.ae *.ag script not found.\nwarning: *.ae *.ag script not found.\n");
+  EXPECT_TRUE(page()->read_script_choice->IsEmpty());
+}
+
+// While a read runs its button cancels and the write half waits; cancel is
+// immediate, nothing of the job shows afterwards, and a new job starts at once.
+TEST_F(workram_page_test, cancel_a_running_read_and_read_again) {
+  korvu_panel_workram* p = ready();
+  p->read_script_choice->SetStringSelection("endless_ram.ae");
+  p->read_increase_choice->SetStringSelection("x4");
+  frame->text->Clear();
+  press(p->read_button);
+  EXPECT_EQ(frame->job_status, job_workram_read);
+  EXPECT_EQ(p->read_button->GetLabel(), "&cancel");
+  EXPECT_TRUE(p->read_button->IsEnabled());
+  EXPECT_FALSE(p->write_button->IsEnabled());
+  EXPECT_FALSE(p->read_script_choice->IsEnabled());
+  EXPECT_FALSE(p->write_image_picker->IsEnabled());
+  EXPECT_TRUE(p->read_increase_choice->IsEnabled());
+  ASSERT_TRUE(pump_until([this] { return log().find("cpu_write $6000") != std::string::npos; })) << log();
+  EXPECT_EQ(log().rfind("blocks 4\n", 0), 0u) << "x4 must give increase 4:\n" << log();
+
+  press(p->read_button);  // now "&cancel"
+  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_TRUE(idle_look(p));
+  const std::string at_cancel = log();
+  ASSERT_TRUE(worker_slot::instance().wait_until_empty(std::chrono::seconds(20))) << "the job did not stop";
+  pump();
+  EXPECT_EQ(log(), at_cancel);
+  EXPECT_FALSE(fs::exists(dir / "read.sav"));
+
+  p->read_script_choice->SetStringSelection("nrom_ram.ae");
+  p->read_increase_choice->SetStringSelection("x1");
+  press(p->read_button);
+  EXPECT_EQ(frame->job_status, job_workram_read);
+  ASSERT_TRUE(wait_idle()) << log();
+  pump();
+  EXPECT_TRUE(idle_look(p));
+  EXPECT_EQ(wxWindow::FindFocus(), p->read_button);
+  EXPECT_EQ(read_file("read.sav"), std::string(0x2000, '\x02')) << log();  // the dummy reader's bytes
+  EXPECT_EQ(p->read_gauge->GetRange(), 0x2000);
+  EXPECT_EQ(p->read_gauge->GetValue(), 0x2000);
+}
+
+TEST_F(workram_page_test, a_write_runs_in_its_half) {
+  korvu_panel_workram* p = ready();
+  p->write_script_choice->SetStringSelection("nrom_ram.ae");
+  write_file("write.sav", std::string(0x2000, '\x02'));  // what the dummy reader reads back
+  press(p->write_button);
+  EXPECT_EQ(frame->job_status, job_workram_write);
+  EXPECT_EQ(p->write_button->GetLabel(), "&cancel");
+  EXPECT_FALSE(p->read_button->IsEnabled());
+  EXPECT_EQ(p->read_button->GetLabel(), "&read");
+  ASSERT_TRUE(wait_idle()) << log();
+  pump();
+  EXPECT_TRUE(idle_look(p));
+  EXPECT_EQ(wxWindow::FindFocus(), p->write_button);
+  EXPECT_EQ(log().find("memory write failed"), std::string::npos) << log();
+  EXPECT_EQ(p->write_gauge->GetValue(), 0x2000);
+
+  // A block the reader does not give back stops the job with the message.
+  write_file("write.sav", std::string(0x2000, '\x55'));
+  press(p->write_button);
+  ASSERT_TRUE(wait_idle()) << log();
+  pump();
+  EXPECT_NE(log().find("memory write failed"), std::string::npos) << log();
+  EXPECT_TRUE(idle_look(p));
+}
+
+TEST_F(workram_page_test, bad_input_and_other_jobs_start_nothing) {
+  korvu_panel_workram* p = ready();
+  frame->text->Clear();
+  p->read_image_picker->SetPath("");
+  press(p->read_button);
+  p->write_image_picker->SetPath("");
+  press(p->write_button);
+  EXPECT_EQ(log(), "Enter filename to ROM image\nEnter filename to ROM image\n");
+  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_TRUE(idle_look(p));
+
+  p->read_image_picker->SetPath((dir / "read.sav").string());
+  for (const int32_t other : {job_dump, job_program, job_workram_write}) {
+    frame->job_status = other;
+    press(p->read_button);
+    pump();
+    EXPECT_EQ(frame->job_status, other);
+    EXPECT_TRUE(worker_slot::instance().empty());
+  }
+  frame->job_status = job_idle;
+  EXPECT_FALSE(fs::exists(dir / "read.sav"));
+}
+
+}  // namespace
