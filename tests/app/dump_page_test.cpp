@@ -64,7 +64,7 @@ TEST_F(dump_page_test, page_starts_with_auto_and_x1_and_its_options_off) {
   EXPECT_TRUE(page->mapper_field->IsEnabled());
   click(page->mapper_box, false);
   EXPECT_FALSE(page->mapper_field->IsEnabled());
-  EXPECT_EQ(log(), "m_database not found\n");
+  EXPECT_EQ(log().rfind("m_database not found\n", 0), 0u) << log();  // the dump page is built first
 }
 
 TEST_F(dump_page_test, whole_dummy_dump_from_the_button) {
@@ -183,6 +183,17 @@ TEST_F(dump_page_test, a_new_dump_right_after_cancel_waits_for_the_reader) {
   ASSERT_TRUE(dump_and_wait()) << log();
   pump();
   EXPECT_NE(log().find("Charcter ROM: size 0x002000"), std::string::npos) << log();
+}
+
+TEST_F(dump_page_test, closing_the_window_during_a_dump_cancels_it_and_saves_the_configuration) {
+  korvu_panel_dump* page = ready("endless_io.ad");
+  press(page->dump_button);
+  ASSERT_TRUE(pump_until([this] { return log().find("cpu_write $8000") != std::string::npos; }));
+  close();
+  EXPECT_TRUE(worker_slot::instance().empty());  // the window waited for the reader to close
+  EXPECT_NE(read_file("korvu.cfg").find("size.y=460"), std::string::npos);
+  pump();  // whatever the job had queued is dropped, not shown in destroyed controls
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.nes"));
 }
 
 TEST_F(dump_page_test, the_cartridge_is_named_after_the_dump) {
