@@ -10,6 +10,7 @@
 #include "app/korvu_panel_version.h"
 #include "app/korvu_panel_workram.h"
 #include "app/worker_slot.h"
+#include "reader/reader_usb.h"
 
 #include "app/art/tavro_blue.xpm"
 
@@ -31,6 +32,7 @@ korvu_frame::korvu_frame(wxWindow* parent, const reader_ops* reader_table) : fra
     const std::unique_ptr<wxFileConfig> config = config_open(config_path);
     Move(config->ReadLong("position.x", 32), config->ReadLong("position.y", 32));
     SetSize(config->ReadLong("size.x", 340), config->ReadLong("size.y", 460));
+    reader_usb_manufacturer_set(config->Read("usb.manufacturer", "*").ToStdString());
 
     notebook->AddPage(new korvu_panel_dump(notebook, reader_table, &job_status, config.get(), text), "dump");
     program_page = new korvu_panel_program(notebook, reader_table, &job_status, config.get(), text);
