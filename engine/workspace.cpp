@@ -111,12 +111,15 @@ class updater {
     const bool existed = fs::exists(workspace_, ec);
     fs::create_directories(workspace_, ec);
     if (ec) return ec.message();
-    if (!existed) log_printf(log_, "workspace: created %s\n", workspace_.c_str());
+    // A new workspace gets one line, not one per file.
+    first_start_ = !existed;
 
     const fs::path manifest_path = workspace_ / workspace_manifest;
     const std::vector<uint8_t> old_text = file_load(manifest_path.string());
     known_ = manifest_parse(old_text);
     for (const std::string& name : shipped_files(shipped_)) update_one(name);
+    if (first_start_)
+      log_printf(log_, "workspace: created %s with %d shipped files\n", workspace_.c_str(), copied_);
 
     const std::string text = manifest_text(next_);
     if (text != std::string(old_text.begin(), old_text.end())) {
@@ -166,7 +169,8 @@ class updater {
             const file_sum& shipped, const char* verb) {
     const std::string failed = copy_in(data, target);
     if (failed.empty()) {
-      log_printf(log_, "workspace: %s %s\n", verb, name.c_str());
+      if (!first_start_) log_printf(log_, "workspace: %s %s\n", verb, name.c_str());
+      copied_++;
       next_[name] = shipped;
       return;
     }
@@ -189,6 +193,8 @@ class updater {
   manifest known_;
   manifest next_;
   std::string first_failure_;
+  bool first_start_ = false;
+  int copied_ = 0;
 };
 
 fs::path absolute_env(const char* name) {

@@ -65,7 +65,7 @@ mkdir "$stage/clean" "$stage/home"
 workspace=$stage/home/.local/share/korvu
 [ -f "$workspace/dumpcore.nut" ] || fail "no workspace made in $workspace: $(cat "$stage/dump.log")"
 [ -f "$workspace/installed-only.ad" ] || fail "workspace not seeded from the installed data folder"
-grep -q "workspace: added installed-only.ad" "$stage/dump.log" || fail "the log does not say what was added"
+grep -qF "workspace: created $workspace with" "$stage/dump.log" || fail "the log does not say the workspace was made"
 [ -s "$stage/dummy.nes" ] || fail "no image written"
 
 if [ "$failures" -gt 0 ]; then

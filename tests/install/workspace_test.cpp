@@ -67,7 +67,7 @@ const files release_1 = {
     {"sounds/tinkalink2.wav", std::string("RIFF\0\0\0\0WAVE", 12)},
 };
 
-TEST_F(workspace_test, first_start_copies_every_shipped_file_and_says_so) {
+TEST_F(workspace_test, first_start_copies_every_shipped_file_in_one_log_line) {
   ship(release_1);
   write(shipped / ".hidden", "not shipped");
 
@@ -75,9 +75,7 @@ TEST_F(workspace_test, first_start_copies_every_shipped_file_and_says_so) {
 
   EXPECT_EQ(tree(user), release_1);
   EXPECT_FALSE(fs::exists(user / ".hidden"));
-  EXPECT_NE(log.find("workspace: created " + user.string() + "\n"), std::string::npos) << log;
-  for (const auto& [name, text] : release_1)
-    EXPECT_NE(log.find("workspace: added " + name + "\n"), std::string::npos) << name;
+  EXPECT_EQ(log, "workspace: created " + user.string() + " with 4 shipped files\n");
   EXPECT_TRUE(fs::is_regular_file(user / workspace_manifest));
   EXPECT_EQ(update(), "") << "a second start with nothing new changes nothing";
 }
@@ -168,7 +166,7 @@ TEST_F(workspace_choice, elsewhere_the_user_workspace_is_made_and_used) {
   capture_log log;
   EXPECT_EQ(choose(root / "elsewhere", log), user);
   EXPECT_EQ(tree(user), release_1);
-  EXPECT_TRUE(log.has("workspace: added dumpcore.nut\n")) << log.text;
+  EXPECT_TRUE(log.has("workspace: created " + user.string())) << log.text;
 }
 
 TEST_F(workspace_choice, an_unusable_workspace_falls_back_to_the_shipped_folder) {
