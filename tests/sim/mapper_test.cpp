@@ -107,6 +107,19 @@ TEST(mmc1, chr_bank_bit_4_selects_the_512k_half_also_for_the_fixed_bank) {
   EXPECT_TRUE(f.prg_at(0xc000, 31, 0x4000));
 }
 
+TEST(mmc1, in_4k_chr_mode_the_512k_half_follows_the_register_ppu_a12_selects) {
+  fixture_cart f(1, 0x80000, 0);
+  f.mmc1_load(0x8000, 0x1c);  // 4 KiB CHR, PRG mode 3
+  f.mmc1_load(0xa000, 0x00);
+  f.mmc1_load(0xc000, 0x10);
+  f.mmc1_load(0xe000, 1);
+  f.cart->ppu_read(0x0000);
+  EXPECT_TRUE(f.prg_at(0x8000, 1, 0x4000));
+  f.cart->ppu_read(0x1000);
+  EXPECT_TRUE(f.prg_at(0x8000, 17, 0x4000));
+  EXPECT_TRUE(f.prg_at(0xc000, 31, 0x4000));
+}
+
 struct mmc1_ram_board {
   size_t prg_size, ram_size;
   int bank_shift;  // where the 8 KiB RAM bank sits in CHR bank 0
