@@ -91,7 +91,7 @@ std::string backup_path(const std::string& input) {
   const std::time_t now = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-  const fs::path in(input);
+  const fs::path in = fs::absolute(input);
   const fs::path base = in.parent_path() / (in.stem().string() + "-backup-" + stamp);
   fs::path path = base.string() + in.extension().string();
   for (int n = 2; fs::exists(path); n++) path = base.string() + "-" + std::to_string(n) + in.extension().string();
