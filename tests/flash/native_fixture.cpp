@@ -1,0 +1,47 @@
+#include "tests/flash/native_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "flash/flash_natives.h"
+#include "script/script_host.h"
+#include "tests/flash/flash_fake_reader.h"
+
+native_fixture::native_fixture() {
+  fake_flash_reset();
+  request.ops = &reader_fake_flash;
+  request.reader = reader_fake_flash.open(throw_text, nullptr);
+  request.cpu.bus = &reader_fake_flash.cpu;
+  request.ppu.bus = &reader_fake_flash.ppu;
+  request.cpu.name = "Program Flash";
+  request.ppu.name = "Charcter Flash";
+  request.cpu.progress = progress_none;
+  request.ppu.progress = progress_none;
+  request.log = log.sink();
+}
+
+void native_fixture::image(std::vector<uint8_t> program, std::vector<uint8_t> character, bool erase_require) {
+  prg = std::move(program);
+  chr = std::move(character);
+  request.cpu.data = prg.data();
+  request.cpu.size = int32_t(prg.size());
+  request.ppu.data = chr.data();
+  request.ppu.size = int32_t(chr.size());
+  request.cpu.device.erase_require = request.ppu.device.erase_require = erase_require ? 1 : 0;
+}
+
+bool native_fixture::run(bool real, const std::string& body) {
+  static std::atomic<int> serial{0};
+  const std::string path = testing::TempDir() + "flash-natives-" + std::to_string(serial++) + ".nut";
+  std::ofstream(path) << "function run(d, script) {\n" << body << "\n}\n";
+  script_vm vm(&request.log, &request.control);
+  (real ? flash_bind_real : flash_bind_test)(vm);
+  request.real_vm = real ? static_cast<HSQUIRRELVM>(vm) : nullptr;
+  const bool ran = script_load(vm, path) && script_call(vm, _SC("run"), &request, "", {});
+  request.real_vm = nullptr;
+  std::filesystem::remove(path);
+  return ran;
+}
