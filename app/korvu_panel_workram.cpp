@@ -7,6 +7,7 @@
 #include "app/job_thread.h"
 #include "app/korvu_dumper.h"
 #include "app/page_helpers.h"
+#include "app/page_layout.h"
 #include "engine/records.h"
 #include "reader/reader_ops.h"
 
@@ -19,6 +20,9 @@ korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops* rea
   script_list_fill(write_script_choice, {"*.ae", "*.ag"}, log_view);
   increase_choice_fill(read_increase_choice);
   increase_choice_fill(write_increase_choice);
+  // Sized once they hold their entries.
+  min_width(read_increase_choice, 40);
+  min_width(write_increase_choice, 40);
   GetSizer()->Fit(this);
 }
 

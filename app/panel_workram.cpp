@@ -35,7 +35,6 @@ void half_make(wxWindow* page, wxBoxSizer* sizer, const half& h, const char* tit
   h.gauge = new wxGauge(page, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 12));
   h.gauge->SetMinSize(wxSize(-1, 12));
   h.increase_choice = new wxChoice(page, wxID_ANY);
-  h.increase_choice->SetMinSize(wxSize(40, -1));
   h.button = new wxButton(page, wxID_ANY, button);
 
   auto* heading = new wxBoxSizer(wxHORIZONTAL);
