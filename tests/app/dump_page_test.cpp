@@ -215,6 +215,18 @@ TEST_F(dump_page_test, the_cartridge_is_named_after_the_dump) {
   EXPECT_EQ(text.substr(text.size() - lines.size()), lines) << text;
 }
 
+TEST_F(dump_page_test, a_malformed_database_opens_no_dialog_and_names_nothing) {
+  write_file("carts.xml", "<db><game name=\"Broken\"><cartridge crc=\"0\"></db");
+  write_file("korvu.cfg", "dump.database=carts.xml\n");
+  korvu_panel_dump* page = ready("nrom.ad");
+  EXPECT_TRUE(page->database->index.empty());
+  ASSERT_TRUE(dump_and_wait());
+  pump();
+  EXPECT_EQ(log().find("name:"), std::string::npos) << log();
+  EXPECT_EQ(log().find("m_database not found"), std::string::npos) << log();
+  EXPECT_EQ(wxTopLevelWindows.size(), 1u);  // no error dialog beside the window
+}
+
 TEST_F(dump_page_test, a_raised_reader_error_is_written_then_the_database_report) {
   fake_reader_reset();
   fake_reader_cartridge().fail_at = 3;
