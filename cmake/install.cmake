@@ -15,6 +15,9 @@ endforeach()
 install(DIRECTORY ${KORVU_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvu
   PATTERN ".*" EXCLUDE PATTERN "*~" EXCLUDE)
 
+# The user guide and the contract for writing board scripts.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/board-scripts.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # udev reads <prefix>/lib/udev/rules.d for /usr and /usr/local alike.
 install(FILES ${korvu_packaging}/70-korvu.rules DESTINATION lib/udev/rules.d)
 install(CODE [[

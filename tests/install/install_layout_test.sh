@@ -25,6 +25,8 @@ expect_program() { [ -x "$usr/$1" ] || fail "not installed as a program: /usr/$1
 expect_program bin/korvu-cli
 expect_file lib/udev/rules.d/70-korvu.rules
 expect_file share/man/man1/korvu-cli.1.gz
+expect_file share/doc/korvu/README.md
+expect_file share/doc/korvu/board-scripts.md
 while IFS= read -r -d '' file; do
   name=${file#"$data"/}
   cmp -s "$file" "$usr/share/korvu/$name" || fail "shipped data file not installed: $name"
