@@ -26,8 +26,8 @@ std::filesystem::path user_workspace_dir();
 // Brings workspace up to date with shipped, creating it when needed: copies the
 // shipped files it has never had and replaces the unchanged ones that the shipped
 // folder now has in a newer version. Files the user changed or deleted stay as they
-// are. Writes one log line per change. Returns an empty string, or the first
-// reason something could not be written.
+// are. Writes one log line per change, or one for a new workspace. Returns an
+// empty string, or the first reason something could not be written.
 std::string workspace_update(const std::filesystem::path& shipped, const std::filesystem::path& workspace,
                              const log_sink& log);
 
