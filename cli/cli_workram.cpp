@@ -51,12 +51,65 @@ std::optional<int32_t> ram_job(const workram_setup& setup, int32_t mode, const s
   return request->cpu.size;
 }
 
-// Checked before the reader is opened, so that a long read is not made for nothing.
-bool folder_writable(const std::string& file) {
-  const fs::path folder = fs::absolute(file).parent_path();
-  if (::access(folder.c_str(), W_OK) == 0) return true;
-  std::fprintf(stderr, "cannot write into %s: %s\n", folder.c_str(), std::strerror(errno));
-  return false;
+// A temporary file named prefix + six random characters, removed at the end
+// unless it was renamed into place.
+class scratch_file {
+ public:
+  explicit scratch_file(const fs::path& prefix) {
+    std::string pattern = prefix.string() + "XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+      ::close(fd);
+      path_ = pattern;
+    }
+  }
+  ~scratch_file() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove(path_, ignored);
+  }
+  scratch_file(const scratch_file&) = delete;
+  scratch_file& operator=(const scratch_file&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// On the NES an undriven data bus keeps the high byte of the address, so a
+// RAM that is not enabled (or a script for another board) reads as $60..$7F
+// in 256-byte runs: that is no save.
+bool reads_as_open_bus(const std::vector<uint8_t>& ram) {
+  for (size_t i = 0; i < ram.size(); i++)
+    if (ram[i] != 0x60 + ((i % 0x2000) >> 8)) return false;
+  return !ram.empty();
+}
+
+// A read into path that replaces the file there only with a real save. The
+// scratch file beside it is made before the reader is opened, so a folder
+// that takes no files costs no read.
+std::optional<int32_t> ram_read_checked(const workram_setup& setup, const std::string& path) {
+  const fs::path target = fs::absolute(path);
+  const scratch_file scratch(target.parent_path() / ("." + target.filename().string() + "-"));
+  if (scratch.path().empty()) {
+    std::fprintf(stderr, "cannot write into %s: %s\n", target.parent_path().c_str(), std::strerror(errno));
+    return std::nullopt;
+  }
+  const std::optional<int32_t> size = ram_job(setup, 1, scratch.path());
+  if (!size) return std::nullopt;
+  if (reads_as_open_bus(file_load(scratch.path()))) {
+    std::fprintf(stderr,
+                 "the work RAM reads as open bus: it was not enabled, or the board script does not fit this "
+                 "cartridge; %s is left as it was\n",
+                 path.c_str());
+    return std::nullopt;
+  }
+  std::error_code error;
+  fs::rename(scratch.path(), target, error);
+  if (error) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.message().c_str());
+    return std::nullopt;
+  }
+  return size;
 }
 
 // The board script and the reader, or the exit status that ends the command.
@@ -79,8 +132,7 @@ int run_ram_read(const workram_options& options) {
   int status = exit_failed;
   const std::optional<workram_setup> setup = setup_for(options, status);
   if (!setup) return status;
-  if (!folder_writable(options.file)) return exit_failed;
-  const std::optional<int32_t> size = ram_job(*setup, 1, options.file);
+  const std::optional<int32_t> size = ram_read_checked(*setup, options.file);
   if (!size) return exit_failed;
   cli_log.print(cli_log.user_data, "%s: work RAM, 0x%06x bytes\n", options.file.c_str(), *size);
   return exit_done;
@@ -109,29 +161,6 @@ std::optional<size_t> first_difference(const std::string& written, const std::st
   return static_cast<size_t>(at - expected.begin());
 }
 
-// A temporary file for the read-back, removed when the check is done.
-class scratch_file {
- public:
-  scratch_file() {
-    std::string pattern = (fs::temp_directory_path() / "korvu-readback-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd >= 0) {
-      ::close(fd);
-      path_ = pattern;
-    }
-  }
-  ~scratch_file() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove(path_, ignored);
-  }
-  scratch_file(const scratch_file&) = delete;
-  scratch_file& operator=(const scratch_file&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 int run_ram_write(const workram_options& options) {
   int status = exit_failed;
   const std::optional<workram_setup> setup = setup_for(options, status);
@@ -145,7 +174,7 @@ int run_ram_write(const workram_options& options) {
   std::string backup;
   if (!options.no_backup) {
     backup = backup_path(options.file);
-    if (!folder_writable(backup) || !ram_job(*setup, 1, backup)) {
+    if (!ram_read_checked(*setup, backup)) {
       std::fprintf(stderr, "no backup of the cartridge's save could be made: the cartridge was not written\n");
       return exit_failed;
     }
@@ -159,7 +188,7 @@ int run_ram_write(const workram_options& options) {
     tell_backup();
     return exit_failed;
   }
-  const scratch_file read_back;
+  const scratch_file read_back(fs::temp_directory_path() / "korvu-readback-");
   if (read_back.path().empty() || !ram_job(*setup, 1, read_back.path())) {
     std::fprintf(stderr, "the work RAM could not be read back to check the write\n");
     tell_backup();

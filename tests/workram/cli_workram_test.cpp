@@ -24,7 +24,7 @@ struct cli_workram : ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const char* name : {"dumpcore.nut", "nrom.ad", "mmc1.ad", "mmc1.ae", "mmc1_sorom.ae", "mmc1_sxrom.ae",
-                             "mmc3.ad", "mmc3.ae"})
+                             "mmc3.ad", "mmc3.ae", "nrom_ram.ae"})
       fs::copy_file(fs::path(KORVU_DATA_DIR) / name, dir / name);
   }
   void TearDown() override {
@@ -131,6 +131,25 @@ TEST_F(cli_workram, the_whole_read_back_finds_what_the_block_checks_cannot) {
   EXPECT_NE(r.out.find("read-back differs from new.sav at offset 0x000000"), std::string::npos) << r.out;
   ASSERT_EQ(backups().size(), 1u);
   EXPECT_NE(r.out.find("the cartridge's earlier save is in"), std::string::npos) << r.out;
+}
+
+// A RAM that is not enabled reads as open bus: that is no save, and the file
+// that was there stays.
+TEST_F(cli_workram, a_ram_that_reads_as_open_bus_is_no_save) {
+  cartridge(4, 32 * KiB, 8 * KiB, rom_fill(8 * KiB, 1));
+  put("x.sav", {1, 2, 3});
+  run_result r = run("ram-read --board nrom_ram.ae --out x.sav");  // never enables the MMC3's RAM
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("the work RAM reads as open bus"), std::string::npos) << r.out;
+  EXPECT_TRUE(get(dir / "x.sav") == bytes({1, 2, 3}));
+
+  put("in.sav", rom_fill(8 * KiB, 2));
+  r = run("ram-write --board nrom_ram.ae --in in.sav");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("the cartridge was not written"), std::string::npos) << r.out;
+  EXPECT_TRUE(backups().empty());
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "a scratch file was left: " << entry.path();
 }
 
 TEST_F(cli_workram, ram_images_of_the_wrong_size) {
