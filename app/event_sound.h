@@ -8,7 +8,6 @@ class event_sound {
  public:
   explicit event_sound(const wxString& file_name);  // relative to the working directory now
   void play() const;                                 // GUI thread
-  const wxString& path() const { return path_; }
 
  private:
   wxString path_;
