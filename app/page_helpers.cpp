@@ -3,6 +3,7 @@
 #include <wx/choice.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
+#include <wx/log.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 void script_list_fill(wxChoice* choice, const std::vector<wxString>& patterns, wxTextCtrl* log_view) {
   const wxString directory = wxGetCwd();
   choice->Clear();
-  wxDir dir(directory);
-  if (!dir.IsOpened()) return;
+  wxDir dir;
+  {
+    wxLogNull quiet;  // an unreadable directory would raise an error dialog
+    if (!dir.Open(directory)) return;
+  }
 
   std::vector<wxString> names;
   for (const wxString& pattern : patterns) {
