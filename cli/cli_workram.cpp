@@ -51,8 +51,7 @@ std::optional<int32_t> ram_job(const workram_setup& setup, int32_t mode, const s
   return request->cpu.size;
 }
 
-// A temporary file named prefix + six random characters, removed at the end
-// unless it was renamed into place.
+// A temporary file named prefix + six random characters, removed at the end.
 class scratch_file {
  public:
   explicit scratch_file(const fs::path& prefix) {
@@ -75,41 +74,12 @@ class scratch_file {
   std::string path_;
 };
 
-// On the NES an undriven data bus keeps the high byte of the address, so a
-// RAM that is not enabled (or a script for another board) reads as $60..$7F
-// in 256-byte runs: that is no save.
-bool reads_as_open_bus(const std::vector<uint8_t>& ram) {
-  for (size_t i = 0; i < ram.size(); i++)
-    if (ram[i] != 0x60 + ((i % 0x2000) >> 8)) return false;
-  return !ram.empty();
-}
-
-// A read into path that replaces the file there only with a real save. The
-// scratch file beside it is made before the reader is opened, so a folder
-// that takes no files costs no read.
-std::optional<int32_t> ram_read_checked(const workram_setup& setup, const std::string& path) {
-  const fs::path target = fs::absolute(path);
-  const scratch_file scratch(target.parent_path() / ("." + target.filename().string() + "-"));
-  if (scratch.path().empty()) {
-    std::fprintf(stderr, "cannot write into %s: %s\n", target.parent_path().c_str(), std::strerror(errno));
-    return std::nullopt;
-  }
-  const std::optional<int32_t> size = ram_job(setup, 1, scratch.path());
-  if (!size) return std::nullopt;
-  if (reads_as_open_bus(file_load(scratch.path()))) {
-    std::fprintf(stderr,
-                 "the work RAM reads as open bus: it was not enabled, or the board script does not fit this "
-                 "cartridge; %s is left as it was\n",
-                 path.c_str());
-    return std::nullopt;
-  }
-  std::error_code error;
-  fs::rename(scratch.path(), target, error);
-  if (error) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.message().c_str());
-    return std::nullopt;
-  }
-  return size;
+// Checked before the reader is opened, so that a long read is not made for nothing.
+bool folder_writable(const std::string& file) {
+  const fs::path folder = fs::absolute(file).parent_path();
+  if (::access(folder.c_str(), W_OK) == 0) return true;
+  std::fprintf(stderr, "cannot write into %s: %s\n", folder.c_str(), std::strerror(errno));
+  return false;
 }
 
 // The board script and the reader, or the exit status that ends the command.
@@ -132,7 +102,8 @@ int run_ram_read(const workram_options& options) {
   int status = exit_failed;
   const std::optional<workram_setup> setup = setup_for(options, status);
   if (!setup) return status;
-  const std::optional<int32_t> size = ram_read_checked(*setup, options.file);
+  if (!folder_writable(options.file)) return exit_failed;
+  const std::optional<int32_t> size = ram_job(*setup, 1, options.file);
   if (!size) return exit_failed;
   cli_log.print(cli_log.user_data, "%s: work RAM, 0x%06x bytes\n", options.file.c_str(), *size);
   return exit_done;
@@ -174,7 +145,7 @@ int run_ram_write(const workram_options& options) {
   std::string backup;
   if (!options.no_backup) {
     backup = backup_path(options.file);
-    if (!ram_read_checked(*setup, backup)) {
+    if (!folder_writable(backup) || !ram_job(*setup, 1, backup)) {
       std::fprintf(stderr, "no backup of the cartridge's save could be made: the cartridge was not written\n");
       return exit_failed;
     }

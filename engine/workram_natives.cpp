@@ -61,11 +61,29 @@ SQInteger memory_finalize_test(HSQUIRRELVM vm) {
   return request ? region_totals_check(vm, *request) : SQ_ERROR;
 }
 
+// On the NES an undriven data bus keeps the high byte of the address: a RAM
+// that is not enabled (or a script for another board) reads as $60..$7F in
+// 256-byte runs through the $6000 window. That is no save, and must not
+// replace one.
+bool reads_as_open_bus(const std::vector<uint8_t>& ram) {
+  for (size_t i = 0; i < ram.size(); i++)
+    if (ram[i] != 0x60 + ((i % 0x2000) >> 8)) return false;
+  return !ram.empty();
+}
+
 SQInteger memory_finalize_real(HSQUIRRELVM vm) {
   dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   if (SQ_FAILED(region_filled_check(vm, *request))) return SQ_ERROR;
   memory_region& ram = request->cpu;
+  if (request->mode == 1 && reads_as_open_bus(ram.data)) {
+    log_printf(request->log,
+               "the work RAM reads as open bus: it is not enabled, or the board script does not fit this "
+               "cartridge; %s is not written\n",
+               request->image_path.c_str());
+    ram.data = {};
+    return sq_throwerror(vm, _SC("no work RAM answered"));
+  }
   if (request->mode == 1) {
     const std::string failure = file_save(ram.data.data(), request->image_path, ram.size);
     if (!failure.empty()) {

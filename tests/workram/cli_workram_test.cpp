@@ -148,8 +148,6 @@ TEST_F(cli_workram, a_ram_that_reads_as_open_bus_is_no_save) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("the cartridge was not written"), std::string::npos) << r.out;
   EXPECT_TRUE(backups().empty());
-  for (const auto& entry : fs::directory_iterator(dir))
-    EXPECT_NE(entry.path().filename().string()[0], '.') << "a scratch file was left: " << entry.path();
 }
 
 TEST_F(cli_workram, ram_images_of_the_wrong_size) {

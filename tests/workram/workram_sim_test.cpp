@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(boards, workram_board, testing::ValuesIn(boards),
                            return name.substr(0, name.find('.')) + "_" + std::to_string(info.index);
                          });
 
-// A script for a smaller RAM than the board has reads part of it; a script
-// that does not enable the RAM cannot write it, and says so.
-TEST(workram_wrong_board, a_write_that_does_not_reach_the_ram_fails) {
+// A script that does not enable the RAM cannot write it, and says so; what
+// it reads is no save.
+TEST(workram_wrong_board, a_ram_that_is_not_enabled_is_neither_written_nor_saved) {
   cartridge_config config;
   config.mapper = 4;
   config.prg = rom_fill(128 * KiB, 1);
@@ -154,6 +154,14 @@ TEST(workram_wrong_board, a_write_that_does_not_reach_the_ram_fails) {
   EXPECT_EQ(write.real_run, run_outcome::failed);
   EXPECT_NE(write.log.find("memory write failed"), std::string::npos) << write.log;
   EXPECT_TRUE(device->reader->cart().work_ram() == before);
+
+  // Read, the disabled RAM shows open bus: no save, and the file stays.
+  const std::vector<uint8_t> kept = {1, 2, 3};
+  file_save(kept.data(), in, int64_t(kept.size()));
+  const job_outcome read = workram("nrom_ram.ae", 1, in);
+  EXPECT_EQ(read.real_run, run_outcome::failed);
+  EXPECT_NE(read.log.find("the work RAM reads as open bus"), std::string::npos) << read.log;
+  EXPECT_TRUE(file_load(in) == kept);
   usb_transport_select(nullptr);
   std::filesystem::remove(in);
 }
