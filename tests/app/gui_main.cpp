@@ -2,14 +2,25 @@
 // and pump the event loop themselves.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/log.h>
 
 #include "app/korvu_app.h"
 
 namespace {
+
+// In the window a library error or warning would be a modal dialog: here it fails the test.
+class failing_log : public wxLog {
+ protected:
+  void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+    if (level <= wxLOG_Warning) ADD_FAILURE() << "library log: " << text.utf8_string();
+  }
+};
+
 class test_app : public wxApp {
  public:
   bool OnInit() override {
     SetExitOnFrameDelete(false);  // each test opens and closes its own window
+    delete wxLog::SetActiveTarget(new failing_log);
     return true;
   }
 };
