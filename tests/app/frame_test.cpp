@@ -1,7 +1,7 @@
 #include <wx/fileconf.h>
 
 #include "app/korvu_app.h"
-#include "app/korvu_panel_program.h"
+#include "app/korvu_panel_version.h"
 #include "gui_fixture.h"
 #include "reader/reader_ops.h"
 
@@ -77,6 +77,20 @@ TEST_F(frame_test, keys_the_window_does_not_write_survive_the_rewrite) {
                            "user.note=keep me", "size.x=350"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   }
+}
+
+TEST_F(frame_test, version_page_shows_the_build_and_the_library_versions) {
+  open(&reader_dummy);
+  auto* page = static_cast<korvu_panel_version*>(frame->notebook->GetPage(3));
+  const std::string text = page->version_text->GetValue().utf8_string();
+  const std::string build = std::string("korvu build at ") + __DATE__ + "\n\nSquirrel 3.1";
+  EXPECT_EQ(text.rfind(build, 0), 0u) << text;
+  EXPECT_NE(text.find("\nwxWidgets 3."), std::string::npos) << text;
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_FALSE(page->version_text->IsEditable());
+  EXPECT_EQ(page->picture->GetBitmap().GetSize(), wxSize(122, 122));
+  EXPECT_EQ(page->title_text->GetLabel(), "famicom cartridge utility - korvu (mod)");
+  EXPECT_TRUE(frame->GetIcon().IsOk());
 }
 
 TEST_F(frame_test, the_configuration_stays_in_the_directory_of_the_start) {
