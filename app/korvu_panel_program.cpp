@@ -1,15 +1,135 @@
 #include "app/korvu_panel_program.h"
 
-#include <wx/sizer.h>
-#include <wx/stattext.h>
+#include "app/job_channel.h"
+#include "app/job_status.h"
+#include "app/job_thread.h"
+#include "app/korvu_programmer.h"
+#include "app/page_helpers.h"
+#include "app/page_layout.h"
+#include "flash/flash_device.h"
+#include "reader/reader_ops.h"
 
-korvu_panel_program::korvu_panel_program(wxWindow* parent, const reader_ops*, int32_t*, wxFileConfig*, wxTextCtrl*)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel") {
-  cpu_device_choice = new wxChoice(this, wxID_ANY);
-  ppu_device_choice = new wxChoice(this, wxID_ANY);
-  cpu_device_choice->Hide();
-  ppu_device_choice->Hide();
-  auto* page = new wxBoxSizer(wxVERTICAL);
-  page->Add(new wxStaticText(this, wxID_ANY, "Flash programming is not available yet."), 0, wxALL, 5);
-  SetSizer(page);
+namespace {
+
+void choice_append(void* choice, const char* name) { static_cast<wxChoice*>(choice)->Append(wxString::FromUTF8(name)); }
+
+}  // namespace
+
+void transfer_choice_fill(wxChoice* choice) {
+  choice->Clear();
+  for (const char* entry : {"full", "top", "bottom", "empty"}) choice->Append(entry);
+  choice->SetSelection(0);
+}
+
+int32_t transfer_mode_value(int selection) {
+  constexpr int32_t modes[] = {transfer_full, transfer_top, transfer_bottom, transfer_empty};
+  return selection >= 0 && selection < 4 ? modes[selection] : transfer_empty;
+}
+
+void device_choice_restore(wxChoice* choice, const wxString& name) {
+  for (unsigned i = 0; i < choice->GetCount(); ++i) {
+    if (choice->GetString(i).IsSameAs(name, false)) {
+      choice->SetSelection(int(i));
+      return;
+    }
+  }
+  choice->SetSelection(0);
+}
+
+korvu_panel_program::korvu_panel_program(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
+                                         wxFileConfig* config, wxTextCtrl* log_view)
+    : panel_program(parent), reader_table(reader_table), job_status(job_status), log_view(log_view) {
+  success_sound = config->Read("program.sound.success", "cuckoo.wav");
+  fail_sound = config->Read("program.sound.fail", "doggrowl.wav");
+  script_list_fill(script_choice, {"*.af", "*.ag"}, log_view);
+  flash_device_list({cpu_device_choice, ppu_device_choice, choice_append});
+  if (cpu_device_choice->GetCount() > 0) {
+    device_choice_restore(cpu_device_choice, config->Read("program.cpu.device", ""));
+    device_choice_restore(ppu_device_choice, config->Read("program.ppu.device", ""));
+  } else {
+    log_view->AppendText("warning: flash device parameter not found\n");
+  }
+  transfer_choice_fill(cpu_transfer_choice);
+  transfer_choice_fill(ppu_transfer_choice);
+  // Sized once they hold their entries.
+  min_width(cpu_device_choice, 100);
+  min_width(ppu_device_choice, 100);
+  min_width(cpu_transfer_choice, 60);
+  min_width(ppu_transfer_choice, 60);
+  GetSizer()->Fit(this);
+}
+
+void korvu_panel_program::on_program(wxCommandEvent&) {
+  switch (*job_status) {
+    case job_idle:
+      start_program();
+      break;
+    case job_program:
+      worker_stop();
+      Enable(true);
+      break;
+    default:  // another page's job runs
+      break;
+  }
+}
+
+// The job is abandoned where it stands; see the dump page.
+void korvu_panel_program::worker_stop() {
+  if (worker) worker->cancel.store(true);
+}
+
+void korvu_panel_program::start_program() {
+  program_request request;
+  request.script_path = script_choice->GetStringSelection().utf8_string();
+  const wxString image = image_picker->GetTextCtrlValue();
+  if (image.empty()) {
+    log_view->AppendText("Enter filename to ROM image\n");
+    return;
+  }
+  request.image_path = image.utf8_string();
+  request.compare = compare_box->IsChecked() ? 1 : 0;
+  const auto device_load = [this](wxChoice* choice, flash_region& region) {
+    const std::string name = choice->GetStringSelection().utf8_string();
+    if (flash_device_load(name.c_str(), region.device)) return true;
+    log_view->AppendText("unknown flash memory device " + choice->GetStringSelection() + "\n");
+    return false;
+  };
+  if (!device_load(cpu_device_choice, request.cpu)) return;
+  request.cpu.transfer_mode = transfer_mode_value(cpu_transfer_choice->GetSelection());
+  if (!device_load(ppu_device_choice, request.ppu)) return;
+  request.ppu.transfer_mode = transfer_mode_value(ppu_transfer_choice->GetSelection());
+
+  auto channel = std::make_shared<job_channel>();
+  request.ops = reader_table;
+  request.cpu.bus = &reader_table->cpu;
+  request.ppu.bus = &reader_table->ppu;
+  request.cpu.offset = 0;
+  request.ppu.offset = 0;
+  request.cpu.progress = channel->progress(cpu_gauge, cpu_label);
+  request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
+  request.log = channel->log(log_view);
+  request.raise_error = throw_text;
+
+  Enable(false);
+  auto* programmer = new korvu_programmer(this, log_view, success_sound, fail_sound, request, channel);
+  if (!job_thread_start(programmer, log_view)) {
+    Enable(true);  // back to idle: the button must not read "cancel" with no job
+    return;
+  }
+  worker = std::move(channel);
+  *job_status = job_program;
+}
+
+bool korvu_panel_program::Enable(bool enable) {
+  for (wxWindow* control :
+       {static_cast<wxWindow*>(script_choice), static_cast<wxWindow*>(image_picker),
+        static_cast<wxWindow*>(compare_box), static_cast<wxWindow*>(cpu_transfer_choice),
+        static_cast<wxWindow*>(cpu_device_choice), static_cast<wxWindow*>(ppu_transfer_choice),
+        static_cast<wxWindow*>(ppu_device_choice)}) {
+    control->Enable(enable);
+  }
+  if (enable) *job_status = job_idle;
+  program_button->SetLabel(enable ? "&program" : "cancel");
+  program_button->SetFocus();
+  return true;
 }

@@ -1,22 +1,43 @@
-// The flash programming page. Placeholder until the page is built: it has
-// the constructor the main window calls and the two device choices whose
-// selections the main window saves.
+// The flash programming page: builds a program request from its controls,
+// runs it on a korvu_programmer and shows both chips' progress; the button
+// cancels while it runs.
 #pragma once
 
-#include <wx/choice.h>
 #include <wx/fileconf.h>
-#include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include <cstdint>
+#include <memory>
+
+#include "app/panel_program.h"
 
 struct reader_ops;
+class job_channel;
 
-class korvu_panel_program : public wxPanel {
+class korvu_panel_program : public panel_program {
  public:
   korvu_panel_program(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
                       wxTextCtrl* log_view);
 
-  wxChoice* cpu_device_choice;
-  wxChoice* ppu_device_choice;
+  bool Enable(bool enable = true) override;
+
+ private:
+  void on_program(wxCommandEvent& event) override;
+  void start_program();
+  void worker_stop();
+
+ public:  // read by tests
+  std::shared_ptr<job_channel> worker;  // the channel of the last job started: cancel goes through it
+  const reader_ops* reader_table;
+  int32_t* job_status;
+  wxTextCtrl* log_view;
+  wxString success_sound;
+  wxString fail_sound;
 };
+
+// "full", "top", "bottom", "empty", the first selected.
+void transfer_choice_fill(wxChoice* choice);
+// The flash_region transfer_mode of a transfer selection: 3, 1, 2, 0; 0 for none.
+int32_t transfer_mode_value(int selection);
+// Selects the entry equal to name ignoring case, else the first.
+void device_choice_restore(wxChoice* choice, const wxString& name);

@@ -37,7 +37,6 @@ int run_program(const program_options& options) {
   }
   const std::string devices = cli_core_script(flash_device_file);
   auto request = std::make_unique<program_request>();
-  // The names live in `options` for the whole job.
   if (!device_load(options.prg_device, request->cpu.device, devices) ||
       !device_load(options.chr_device, request->ppu.device, devices))
     return exit_failed;

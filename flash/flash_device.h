@@ -6,7 +6,7 @@
 #include <string>
 
 struct flash_device {
-  const char* name = "";  // the name it was looked up by; not owned
+  std::string name;       // the name it was looked up by
   int32_t capacity = 0;   // bytes; an image memory larger than this is refused
   int32_t pagesize = 0;   // handed to the reader's flash configuration
   int32_t erase_wait = 0;
@@ -29,5 +29,5 @@ constexpr const char* flash_device_file = "flashdevice.nut";
 // Every device name in the script's order, "dummy" left out.
 void flash_device_list(const name_list_sink& sink, const std::string& file = flash_device_file);
 // True when all eight keys were read with their exact types; `out` may be
-// partly filled otherwise. `name` must outlive `out`.
+// partly filled otherwise.
 bool flash_device_load(const char* name, flash_device& out, const std::string& file = flash_device_file);

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(keys, device_load,
 TEST(device_load, stores_the_values_with_ids_cut_to_8_bits) {
   flash_device device;
   ASSERT_TRUE(flash_device_load("good", device, fixtures + "devices.nut"));
-  EXPECT_STREQ(device.name, "good");
+  EXPECT_EQ(device.name, "good");
   EXPECT_EQ(device.capacity, 0x80000);
   EXPECT_EQ(device.erase_wait, 8000);
   EXPECT_EQ(device.erase_require, 1);

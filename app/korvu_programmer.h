@@ -1,0 +1,30 @@
+// The worker of the program page: runs one flash programming job, then, back
+// on the GUI thread, plays the sound its outcome earns (a failed compare or
+// script error in the real run fails like a reader error), writes a raised
+// reader error and gives the page back.
+#pragma once
+
+#include <wx/string.h>
+
+#include "app/event_sound.h"
+#include "app/job_thread.h"
+#include "flash/flash_records.h"
+
+class wxTextCtrl;
+class wxWindow;
+
+class korvu_programmer : public job_thread {
+ public:
+  // The request's sinks must belong to channel.
+  korvu_programmer(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound, const wxString& fail_sound,
+                   const program_request& request, std::shared_ptr<job_channel> channel);
+
+ private:
+  std::function<void()> job() override;
+
+  wxWindow* page;
+  wxTextCtrl* log_view;
+  event_sound success_sound;
+  event_sound fail_sound;
+  program_request request;
+};

@@ -1,0 +1,61 @@
+#include "app/panel_program.h"
+
+#include <wx/sizer.h>
+
+#include "app/page_layout.h"
+
+panel_program::panel_program(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxPanel(parent, id, pos, size, style, "panel") {
+  script_label = new wxStaticText(this, wxID_ANY, "&script");
+  script_choice = new wxChoice(this, wxID_ANY);
+  image_label = new wxStaticText(this, wxID_ANY, "&ROM image");
+  // The image is read: an open dialog for a file that exists.
+  image_picker = new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a file", "*.nes", wxDefaultPosition,
+                                      wxDefaultSize, wxFLP_USE_TEXTCTRL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+  line1 = new wxStaticLine(this, wxID_ANY);
+  cpu_title = new wxStaticText(this, wxID_ANY, "Program flash");
+  cpu_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 12));
+  cpu_device_choice = new wxChoice(this, wxID_ANY);
+  cpu_transfer_choice = new wxChoice(this, wxID_ANY);
+  cpu_label = gauge_label_make(this);
+  line2 = new wxStaticLine(this, wxID_ANY);
+  ppu_title = new wxStaticText(this, wxID_ANY, "Charcter flash");
+  ppu_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 12));
+  ppu_device_choice = new wxChoice(this, wxID_ANY);
+  ppu_transfer_choice = new wxChoice(this, wxID_ANY);
+  ppu_label = gauge_label_make(this);
+  line3 = new wxStaticLine(this, wxID_ANY);
+  compare_box = new wxCheckBox(this, wxID_ANY, "&compare");
+  program_button = new wxButton(this, wxID_ANY, "&program");
+
+  auto* page = new wxBoxSizer(wxVERTICAL);
+  wxFlexGridSizer* files = form_grid();
+  form_row(files, script_label, script_choice);
+  form_row(files, image_label, image_picker);
+  page->Add(files, 0, wxEXPAND, 0);
+
+  const auto chip_rows = [&](wxStaticLine* line, wxStaticText* title, wxGauge* gauge, wxChoice* device,
+                             wxChoice* transfer, wxStaticText* label) {
+    page->Add(line, 0, wxEXPAND | wxALL, 2);
+    page->Add(gauge_row(title, gauge), 1, wxEXPAND, 0);
+    auto* options = new wxBoxSizer(wxHORIZONTAL);
+    options->Add(device, 0, wxALL, 5);
+    options->Add(transfer, 0, wxALL, 5);
+    options->Add(label, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    page->Add(options, 1, wxALIGN_RIGHT, 0);
+  };
+  chip_rows(line1, cpu_title, cpu_gauge, cpu_device_choice, cpu_transfer_choice, cpu_label);
+  chip_rows(line2, ppu_title, ppu_gauge, ppu_device_choice, ppu_transfer_choice, ppu_label);
+  page->Add(line3, 0, wxEXPAND | wxALL, 2);
+
+  auto* actions = new wxBoxSizer(wxHORIZONTAL);
+  actions->Add(compare_box, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  actions->Add(program_button, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  page->Add(actions, 0, wxALIGN_RIGHT, 0);
+
+  SetSizer(page);
+  Layout();
+  page->Fit(this);
+
+  program_button->Bind(wxEVT_BUTTON, &panel_program::on_program, this);
+}
