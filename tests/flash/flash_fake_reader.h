@@ -28,6 +28,10 @@ struct fake_flash {
   fake_flash_bus ppu;
   uint8_t vram = 0;
   int status_polls = 0;
+  int opened = 0;
+  int closed = 0;
+  const char* status_error = nullptr;  // raised by every status poll
+  raise_error_fn raise_error = nullptr;
 };
 
 fake_flash& fake_flash_state();

@@ -68,3 +68,55 @@ INSTANTIATE_TEST_SUITE_P(
                     round_trip_case{"mmc3_flash.af", 4, "AM29F010", "W29C020", 0x20000, 0x20000, false}));
 
 }  // namespace
+
+namespace {
+
+// What each transfer mode leaves in the chips of an NROM flash board, for a
+// 16 KiB program ROM on a 32 KiB area: the two halves of the area, the
+// character chip's first 8 KiB.
+struct mode_case {
+  int32_t prg_mode;
+  int32_t chr_mode;
+  bool low_is_image;   // $8000-$BFFF
+  bool high_is_image;  // $C000-$FFFF
+  bool chr_is_image;   // untouched chips stay as they were: erased
+};
+
+class transfer_modes : public testing::TestWithParam<mode_case> {};
+
+TEST_P(transfer_modes, program_the_part_of_the_area_they_name) {
+  const mode_case& c = GetParam();
+  flash_cart cart;
+  cart.time_scale = 0;
+  cart.prg = flash_cart_chip{"AM29F010", "", {}};
+  cart.chr = flash_cart_chip{"AM29F010", "", {}};
+  const std::string cart_path = sim_temp_path("modes.cart");
+  ASSERT_EQ(flash_cart_new(cart_path, cart), "");
+  ASSERT_EQ(flash_cart_install(cart_path, 0), "");
+  const test_image image{0, true, rom_fill(0x4000, 3), rom_fill(0x2000, 4)};
+  const std::string image_path = sim_temp_path("half.nes");
+  test_image_write(image_path, image);
+  const program_outcome programmed =
+      program_image({"nrom_flash.af", "AM29F010", "AM29F010", c.prg_mode, c.chr_mode, true}, image_path);
+  ASSERT_EQ(programmed.real_run, run_outcome::succeeded) << programmed.log;
+
+  flash_cart_reader chips;
+  ASSERT_EQ(flash_cart_open(cart_path, chips), "");
+  const std::vector<uint8_t>& prg = chips.reader->cart().prg_memory();
+  const std::vector<uint8_t>& chr = chips.reader->cart().chr_memory();
+  const std::vector<uint8_t> erased(0x4000, 0xff);
+  const auto holds = [](const std::vector<uint8_t>& chip, size_t at, const std::vector<uint8_t>& bytes) {
+    return std::equal(bytes.begin(), bytes.end(), chip.begin() + ptrdiff_t(at));
+  };
+  EXPECT_TRUE(holds(prg, 0x0000, c.low_is_image ? image.prg : erased));
+  EXPECT_TRUE(holds(prg, 0x4000, c.high_is_image ? image.prg : erased));
+  EXPECT_TRUE(holds(chr, 0x0000, c.chr_is_image ? image.chr : std::vector<uint8_t>(0x2000, 0xff)));
+}
+
+INSTANTIATE_TEST_SUITE_P(nrom, transfer_modes,
+                         testing::Values(mode_case{transfer_full, transfer_full, true, true, true},
+                                         mode_case{transfer_top, transfer_empty, true, false, false},
+                                         mode_case{transfer_bottom, transfer_top, false, true, true},
+                                         mode_case{transfer_empty, transfer_bottom, false, false, true}));
+
+}  // namespace

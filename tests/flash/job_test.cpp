@@ -1,0 +1,98 @@
+// The flash job around its two runs: image sizes against the devices, the
+// totals of the test run, the real run's outcome, a reader error raised on
+// after the reader is closed.
+#include <gtest/gtest.h>
+
+#include "capture_log.h"
+#include "flash/flash_job.h"
+#include "tests/flash/flash_fake_reader.h"
+#include "tests/flash/flash_fixture.h"
+#include "tests/sim/rom_fill.h"
+#include "tests/sim/sim_dump.h"
+
+namespace {
+
+struct job_fixture {
+  capture_log log;
+  program_request request;
+
+  // A 32 KiB program ROM and 8 KiB character ROM; `banks` requests of 16 KiB.
+  explicit job_fixture(int banks, int32_t prg_capacity = 0x20000) {
+    fake_flash_reset();
+    const std::string image = sim_temp_path("job.nes");
+    test_image_write(image, {0, true, rom_fill(0x8000, 1), rom_fill(0x2000, 2)});
+    request.script_path = std::to_string(banks);
+    request.image_path = image;
+    request.core_script = std::string(KORVU_TEST_DIR) + "/flash/fixtures/counting_core.nut";
+    request.ops = &reader_fake_flash;
+    request.cpu.bus = &reader_fake_flash.cpu;
+    request.ppu.bus = &reader_fake_flash.ppu;
+    request.cpu.progress = request.ppu.progress = progress_none;
+    request.cpu.device.capacity = prg_capacity;
+    request.ppu.device.capacity = 0x2000;
+    request.log = log.sink();
+    request.raise_error = throw_text;
+  }
+};
+
+struct totals_case {
+  int banks;
+  bool passes;
+};
+
+class test_run_totals : public testing::TestWithParam<totals_case> {};
+
+TEST_P(test_run_totals, must_be_whole_passes_over_the_image) {
+  job_fixture f(GetParam().banks);
+  EXPECT_EQ(flash_program_job(f.request), GetParam().passes) << f.log.text;
+  EXPECT_EQ(f.log.has("logical error: cpu_programsize is not connected 0x00c000/0x008000\n"),
+            GetParam().banks == 3)
+      << f.log.text;
+  EXPECT_EQ(fake_flash_state().closed, 1);
+  if (GetParam().passes) EXPECT_EQ(f.request.real_run, run_outcome::succeeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(requests, test_run_totals,
+                         testing::Values(totals_case{0, true}, totals_case{2, true}, totals_case{3, false},
+                                         totals_case{4, true}));
+
+TEST(flash_job, capacity_equal_to_the_image_passes_one_byte_less_fails_before_the_reader_opens) {
+  job_fixture fits(2, 0x8000);
+  EXPECT_TRUE(flash_program_job(fits.request)) << fits.log.text;
+  job_fixture short_by_one(2, 0x7fff);
+  EXPECT_FALSE(flash_program_job(short_by_one.request));
+  EXPECT_EQ(short_by_one.log.text, "Program Flash image size is larger than target device");
+  EXPECT_EQ(fake_flash_state().opened, 0);
+}
+
+TEST(flash_job, a_missing_image_opens_no_reader) {
+  job_fixture f(2);
+  f.request.image_path = sim_temp_path("none.nes");
+  EXPECT_FALSE(flash_program_job(f.request));
+  EXPECT_TRUE(f.log.has("ROM image open error")) << f.log.text;
+  EXPECT_EQ(fake_flash_state().opened, 0);
+}
+
+TEST(flash_job, a_failed_compare_in_the_real_run_is_a_failed_run) {
+  job_fixture f(2);
+  f.request.compare = 1;
+  fake_flash_state().cpu.corrupt_at = 0xc001;
+  EXPECT_TRUE(flash_program_job(f.request));
+  EXPECT_EQ(f.request.real_run, run_outcome::failed);
+  EXPECT_TRUE(f.log.has("Program Flash memory compare failed, offset 0x004000\n")) << f.log.text;
+}
+
+TEST(flash_job, a_reader_error_is_raised_on_once_the_reader_is_closed) {
+  job_fixture f(2);
+  fake_flash_state().status_error = "reader went away";
+  try {
+    flash_program_job(f.request);
+    ADD_FAILURE() << "no error raised";
+  } catch (const char* text) {
+    EXPECT_STREQ(text, "reader went away");
+  }
+  EXPECT_EQ(fake_flash_state().opened, fake_flash_state().closed);
+  EXPECT_EQ(f.log.text.find("reader went away"), std::string::npos) << "reported by the worker, not the script";
+}
+
+}  // namespace
