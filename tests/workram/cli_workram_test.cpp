@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "cli_run.h"
 #include "tests/sim/rom_fill.h"
@@ -221,6 +222,20 @@ TEST_F(cli_workram, a_folder_that_takes_no_files_is_refused_before_the_reader_op
   r = run("ram-write --board mmc3.ae --in in.sav");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("the cartridge was not written"), std::string::npos) << r.out;
+}
+
+TEST(cli_boards_workram, the_list_says_which_scripts_reach_the_work_ram) {
+  const run_result r = cli(fs::temp_directory_path(), "boards");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* script : {"nrom_ram.ae", "mmc1.ae", "mmc1_sorom.ae", "mmc1_sxrom.ae", "mmc3.ae", "mmc4.ae"}) {
+    EXPECT_NE(r.out.find(std::string("\n") + script + "\t"), std::string::npos) << script;
+  }
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string jobs = line.substr(line.rfind('\t') + 1);
+    const bool work_ram_script = line.find(".ae\t") != std::string::npos;
+    EXPECT_EQ(jobs.starts_with("dump,workram"), work_ram_script) << line;
+  }
 }
 
 }  // namespace
