@@ -39,6 +39,11 @@ if [ "$gui" = 1 ]; then
   expect_file share/icons/hicolor/scalable/apps/korvu.svg
   expect_file share/icons/hicolor/48x48/apps/korvu.png
   expect_file share/icons/hicolor/256x256/apps/korvu.png
+  # Icon themes skip a picture whose size is not its folder's.
+  for size in 48 256; do
+    file "$usr/share/icons/hicolor/${size}x${size}/apps/korvu.png" | grep -q "PNG image data, $size x $size," ||
+      fail "the ${size}x${size} icon is not a $size x $size PNG"
+  done
   desktop=$usr/share/applications/korvu.desktop
   desktop-file-validate "$desktop" || fail "desktop entry does not validate"
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop" | sort -u)
