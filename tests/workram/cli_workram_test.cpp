@@ -233,7 +233,7 @@ TEST(cli_boards_workram, the_list_says_which_scripts_reach_the_work_ram) {
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     const std::string jobs = line.substr(line.rfind('\t') + 1);
-    const bool work_ram_script = line.find(".ae\t") != std::string::npos;
+    const bool work_ram_script = line.find(".ae\t") != std::string::npos || line.find(".ag\t") != std::string::npos;
     EXPECT_EQ(jobs.starts_with("dump,workram"), work_ram_script) << line;
   }
 }
