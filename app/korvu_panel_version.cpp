@@ -9,10 +9,10 @@
 #include "app/page_helpers.h"
 
 #include "app/art/cartridge_picture.xpm"
+#include "build_date.h"
 
 korvu_panel_version::korvu_panel_version(wxWindow* parent) : panel_version(parent) {
-  // __DATE__ reads "Mmm dd yyyy", the day padded with a space.
-  version_text->AppendText(wxString("korvu build at ") + __DATE__ + "\n\n");
+  version_text->AppendText(wxString("korvu build at ") + KORVU_BUILD_DATE + "\n\n");
   script_banner(plain_log(version_text));
   const wxVersionInfo gui = wxGetLibraryVersionInfo();
   version_text->AppendText(gui.GetVersionString() + " - " + gui.GetCopyright());
