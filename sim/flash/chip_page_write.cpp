@@ -1,9 +1,8 @@
 // Page-write chips with software data protection (Winbond W29C0x0, Atmel
-// AT29C0x0): after the unlock cycles and $A0 the chip loads up to one page
-// into its page buffer; when loading stops it writes the whole page in one
-// cycle, bytes that were not loaded becoming $FF. $80 and a second unlock
-// with $10 erase the chip; $90 shows the IDs until $F0. No erase is needed
-// before programming.
+// AT29C0x0): after $A0 the chip loads up to one page into its page buffer;
+// when loading stops it writes the whole page in one cycle, bytes that were
+// not loaded becoming $FF. No erase is needed before programming; the
+// erase's sixth cycle, $10 at $5555, erases the chip.
 #include <algorithm>
 #include <optional>
 
@@ -16,71 +15,14 @@ class page_write_chip final : public flash_chip {
   page_write_chip(const chip_model& model, std::vector<uint8_t>& cells, double time_scale)
       : flash_chip(model, cells, time_scale), buffer_(model.page_size) {}
 
-  uint8_t read(size_t chip_address, uint8_t array_value) override {
-    if (!id_mode_) return array_value;
-    return chip_address & 1 ? model().device : model().manufacturer;
-  }
-
-  void write(size_t address, uint8_t value) override {
-    if (!accepting()) return ignore();
-    if (step_ == step::loading && load(address, value)) return;
-    settle();
-    const step current = step_;
-    step_ = step::idle;
-    if (value == 0xf0 && current != step::unlocked_2) {
-      id_mode_ = false;
-      return;
-    }
-    switch (current) {
-      case step::idle:
-      case step::loading:
-      case step::erase_setup:
-        if (is_command(address, 0x5555) && value == 0xaa)
-          step_ = current == step::erase_setup ? step::erase_unlocked_1 : step::unlocked_1;
-        break;
-      case step::unlocked_1:
-      case step::erase_unlocked_1:
-        if (is_command(address, 0x2aaa) && value == 0x55)
-          step_ = current == step::unlocked_1 ? step::unlocked_2 : step::erase_unlocked_2;
-        break;
-      case step::unlocked_2:
-        if (is_command(address, 0x5555)) command(value);
-        break;
-      case step::erase_unlocked_2:
-        if (is_command(address, 0x5555) && value == 0x10) {
-          erase_cells(0, model().capacity);
-          occupy(model().chip_erase_ms * 1000);
-        }
-        break;
-    }
-  }
-
  private:
-  enum class step { idle, unlocked_1, unlocked_2, loading, erase_setup, erase_unlocked_1, erase_unlocked_2 };
-
-  void command(uint8_t value) {
-    switch (value) {
-      case 0xa0:
-        step_ = step::loading;
-        page_.reset();
-        std::fill(buffer_.begin(), buffer_.end(), 0xff);
-        break;
-      case 0x80:
-        step_ = step::erase_setup;
-        break;
-      case 0x90:
-        id_mode_ = true;
-        break;
-      case 0xf0:
-        id_mode_ = false;
-        break;
-      default:
-        break;
-    }
+  void program_command() override {
+    page_.reset();
+    std::fill(buffer_.begin(), buffer_.end(), 0xff);
   }
 
-  // A byte of the page being loaded; false for a byte outside it, which ends the load.
-  bool load(size_t address, uint8_t value) {
+  // A byte of the page being loaded; a byte of another page ends the load.
+  bool data_write(size_t address, uint8_t value) override {
     const size_t page = cell(address) / model().page_size;
     if (page_ && *page_ != page) return false;
     page_ = page;
@@ -88,20 +30,23 @@ class page_write_chip final : public flash_chip {
     return true;
   }
 
-  // Loading has stopped: the write cycle starts.
   void settle() override {
-    if (step_ != step::loading || !page_) return;
+    if (!page_) return;
     const size_t start = *page_ * model().page_size;
     for (size_t i = 0; i < buffer_.size(); ++i) write_cell(start + i, buffer_[i]);
-    step_ = step::idle;
     page_.reset();
+    end_data();
     occupy(model().program_us);
+  }
+
+  void erase_command(size_t address, uint8_t value) override {
+    if (value != 0x10 || !is_command(address, 0x5555)) return;
+    erase_cells(0, model().capacity);
+    occupy(model().chip_erase_ms * 1000);
   }
 
   std::vector<uint8_t> buffer_;
   std::optional<size_t> page_;
-  step step_ = step::idle;
-  bool id_mode_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 // A parallel flash chip in a ROM socket: its cells (the cartridge's ROM
-// memory), the command state machine of its kind, busy time from its
-// datasheet, and bits that can be made to stick.
+// memory), the JEDEC command cycles ($AA at $5555, $55 at $2AAA, then the
+// command at $5555; $80 and a second unlock before an erase; $90 shows the
+// IDs until $F0), busy time from its datasheet, and bits that can be made to
+// stick. Writes while the chip is busy are ignored. Each kind adds how it
+// programs and erases.
 #pragma once
 
 #include <chrono>
@@ -44,6 +47,9 @@ class flash_chip : public rom_socket {
   flash_chip(const chip_model& model, std::vector<uint8_t>& cells, double time_scale);
   const chip_model& model() const { return model_; }
 
+  uint8_t read(size_t chip_address, uint8_t array_value) final;
+  void write(size_t chip_address, uint8_t value) final;
+
   bool busy() const { return clock::now() < ready_at_; }
   void stick(const stuck_bit& bit);
   int ignored_writes() const { return ignored_writes_; }
@@ -68,10 +74,24 @@ class flash_chip : public rom_socket {
   void write_cell(size_t address, uint8_t value);
   void erase_cells(size_t from, size_t count);
   size_t cell(size_t chip_address) const { return chip_address % cells_.size(); }
-  // Called before the firmware's clock moves on (page-write chips start their write cycle).
+  // The kind's part. After $A0 every write goes to data_write until end_data;
+  // false there hands the write to the command cycles.
+  virtual void program_command() = 0;
+  virtual bool data_write(size_t address, uint8_t value) = 0;
+  void end_data() { data_mode_ = false; }
+  // The sixth cycle of an erase: $10 at $5555, or a sector erase.
+  virtual void erase_command(size_t address, uint8_t value) = 0;
+  // Before the next command cycle and before the firmware's clock moves on
+  // (a page-write chip starts its write cycle here).
   virtual void settle() {}
 
  private:
+  enum class step { idle, unlocked_1, unlocked_2, erase_setup, erase_unlocked_1, erase_unlocked_2 };
+  void command(uint8_t value);
+
+  step step_ = step::idle;
+  bool data_mode_ = false;
+  bool id_mode_ = false;
   const chip_model& model_;
   std::vector<uint8_t>& cells_;
   double time_scale_;
