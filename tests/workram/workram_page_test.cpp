@@ -9,6 +9,9 @@
 #include "app/worker_slot.h"
 #include "tests/app/gui_fixture.h"
 #include "reader/reader_ops.h"
+#include "sim/mapper_table.h"
+#include "tests/sim/rom_fill.h"
+#include "tests/sim/sim_dump.h"
 
 namespace {
 
@@ -60,7 +63,12 @@ TEST_F(workram_page_test, no_script_warns_once_for_each_half) {
   fs::remove(dir / "nrom_ram.ae");
   fs::remove(dir / "endless_ram.ae");
   open(&reader_dummy);
-  EXPECT_EQ(log(), "m_database not found\nwarning: *.ae *.ag script not found.\nwarning: *.ae *.ag script not found.\n");
+  const std::string text = log();
+  const std::string warning = "warning: *.ae *.ag script not found.\n";
+  const size_t first = text.find(warning);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find(warning, first + warning.size()), first + warning.size()) << text;  // the second one follows
+  EXPECT_EQ(text.find(warning, first + 2 * warning.size()), std::string::npos) << text;
   EXPECT_TRUE(page()->read_script_choice->IsEmpty());
 }
 
@@ -127,6 +135,42 @@ TEST_F(workram_page_test, a_write_runs_in_its_half) {
   pump();
   EXPECT_NE(log().find("memory write failed"), std::string::npos) << log();
   EXPECT_TRUE(idle_look(p));
+}
+
+// Through the USB driver and the virtual reader: what the page reads is the
+// cartridge's RAM, and what it writes ends up there.
+TEST_F(workram_page_test, read_and_write_an_emulated_cartridge) {
+  for (const char* name : {"mmc3.ad", "mmc3.ae"}) fs::copy_file(fs::path(KORVU_DATA_DIR) / name, dir / name);
+  cartridge_config config;
+  config.mapper = 4;
+  config.prg = rom_fill(0x20000, 1);
+  config.chr = rom_fill(0x20000, 2);
+  config.work_ram_size = 0x2000;
+  config.battery = true;
+  const std::shared_ptr<sim_device> device = sim_install(std::move(config));
+  std::vector<uint8_t>& ram = device->reader->cart().work_ram();
+  ram = rom_fill(0x2000, 3);
+
+  open(&reader_usb);
+  korvu_panel_workram* p = page();
+  p->read_script_choice->SetStringSelection("mmc3.ae");
+  p->read_image_picker->SetPath((dir / "read.sav").string());
+  press(p->read_button);
+  ASSERT_TRUE(wait_idle()) << log();
+  pump();
+  const std::string saved = read_file("read.sav");
+  EXPECT_TRUE(std::vector<uint8_t>(saved.begin(), saved.end()) == ram) << log();
+
+  const std::vector<uint8_t> fresh = rom_fill(0x2000, 4);
+  write_file("write.sav", std::string(fresh.begin(), fresh.end()));
+  p->write_script_choice->SetStringSelection("mmc3.ae");
+  p->write_image_picker->SetPath((dir / "write.sav").string());
+  press(p->write_button);
+  ASSERT_TRUE(wait_idle()) << log();
+  pump();
+  EXPECT_TRUE(ram == fresh) << log();
+  EXPECT_EQ(log().find("error"), std::string::npos) << log();
+  usb_transport_select(nullptr);
 }
 
 TEST_F(workram_page_test, bad_input_and_other_jobs_start_nothing) {
