@@ -51,4 +51,10 @@ void label_link::refresh() {
     shown = text;
   }
   label->SetLabelText(log_text(shown));
+  // A longer text than the label was sized for (a ROM of 16 MiB or more) widens it.
+  const wxSize needed = label->GetTextExtent(label->GetLabel());
+  if (needed.x > label->GetMinSize().x) {
+    label->SetMinSize(needed);
+    label->GetParent()->Layout();
+  }
 }

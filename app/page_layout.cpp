@@ -22,6 +22,8 @@ wxStaticText* gauge_label_make(wxWindow* parent) {
   auto* label = new wxStaticText(parent, wxID_ANY, "0x000000/0x000000");
   label->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
                         wxFONTWEIGHT_NORMAL));
+  // wxGTK3 measures a label before its new font is styled: size it in the fixed-pitch font.
+  label->SetMinSize(label->GetTextExtent(label->GetLabel()));
   return label;
 }
 

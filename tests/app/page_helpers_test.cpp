@@ -2,11 +2,15 @@
 
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
 
 #include "app/gui_sinks.h"
+#include "app/job_channel.h"
+#include "app/page_layout.h"
 #include "app/korvu_panel_dump.h"
 #include "gui_fixture.h"
 
@@ -77,6 +81,34 @@ TEST_F(page_helpers_test, gauge_label_texts) {
   };
   for (const auto& c : cases) EXPECT_EQ(gauge_label_text(c.value, c.range), c.text);
   EXPECT_EQ(std::string("skip             ").size(), std::string("0x000000/0x000000").size());
+}
+
+TEST_F(page_helpers_test, gauge_sinks_reach_the_controls_through_the_queue) {
+  auto* gauge = new wxGauge(window, wxID_ANY, 100);
+  wxStaticText* label = gauge_label_make(window);
+  auto* bare = new wxGauge(window, wxID_ANY, 100);
+  auto channel = std::make_shared<job_channel>();
+  const progress_sink with_label = channel->progress(gauge, label);
+  const progress_sink without_label = channel->progress(bare, nullptr);
+
+  with_label.set_range(with_label.gauge, 0x2000000);
+  with_label.set_value(with_label.gauge, with_label.label, 0xfff000);
+  with_label.add_value(with_label.gauge, with_label.label, 0x1000);  // reaches seven digits
+  without_label.set_range(without_label.gauge, 0);
+  without_label.add_value(without_label.gauge, without_label.label, 1);
+  ASSERT_TRUE(pump_until([&] { return label->GetLabel() == "0x1000000/0x2000000"; })) << label->GetLabel();
+  EXPECT_EQ(gauge->GetRange(), 0x2000000);
+  EXPECT_EQ(gauge->GetValue(), 0x1000000);
+  EXPECT_GE(label->GetMinSize().x, label->GetTextExtent(label->GetLabel()).x);  // widened
+  EXPECT_EQ(bare->GetRange(), 1);
+  EXPECT_EQ(bare->GetValue(), 1);
+
+  channel->cancel.store(true);  // a cancelled job moves nothing
+  with_label.set_value(with_label.gauge, with_label.label, 5);
+  label_print(with_label.label, "%s", "late");
+  pump();
+  EXPECT_EQ(label->GetLabel(), "0x1000000/0x2000000");
+  EXPECT_EQ(gauge->GetValue(), 0x1000000);
 }
 
 TEST_F(page_helpers_test, mapper_field_rules) {
