@@ -49,7 +49,9 @@ TEST_P(test_run_totals, must_be_whole_passes_over_the_image) {
             GetParam().banks == 3)
       << f.log.text;
   EXPECT_EQ(fake_flash_state().closed, 1);
-  if (GetParam().passes) EXPECT_EQ(f.request.real_run, run_outcome::succeeded);
+  if (GetParam().passes) {
+    EXPECT_EQ(f.request.real_run, run_outcome::succeeded);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(requests, test_run_totals,
