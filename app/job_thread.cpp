@@ -1,7 +1,11 @@
 #include "app/job_thread.h"
 
 #include <wx/textctrl.h>
+#include <wx/window.h>
 
+#include <exception>
+
+#include "app/page_helpers.h"
 #include "app/worker_slot.h"
 
 job_thread::job_thread(std::shared_ptr<job_channel> channel)
@@ -31,4 +35,36 @@ bool job_thread_start(job_thread* worker, wxTextCtrl* log_view) {
   delete worker;  // a detached thread that never ran does not delete itself
   log_view->AppendText(failure);
   return false;
+}
+
+closing_sound job_closing_sound(bool real_run_made, run_outcome real_run, bool raised) {
+  if (raised || (real_run_made && real_run == run_outcome::failed)) return closing_sound::fail;
+  if (real_run_made && real_run == run_outcome::succeeded) return closing_sound::success;
+  return closing_sound::none;
+}
+
+job_outcome job_outcome_of(const std::function<bool()>& run, const run_outcome& real_run) {
+  job_outcome outcome;
+  bool made = false;
+  try {
+    made = run();
+  } catch (const char* text) {
+    outcome.raised = text ? text : "";
+  } catch (const std::exception& e) {
+    outcome.raised = std::string("error: ") + e.what() + "\n";
+  }
+  outcome.sound = job_closing_sound(made, real_run, outcome.raised.has_value());
+  return outcome;
+}
+
+std::function<void()> job_closing(const job_outcome& outcome, wxWindow* page, wxTextCtrl* log_view,
+                                  const event_sound& success_sound, const event_sound& fail_sound,
+                                  std::function<void()> report) {
+  return [outcome, page, log_view, sound = outcome.sound == closing_sound::success ? success_sound : fail_sound,
+          report = std::move(report)] {
+    if (outcome.sound != closing_sound::none) sound.play();
+    if (outcome.raised) log_view->AppendText(log_text(*outcome.raised));
+    if (report) report();
+    page->Enable(true);
+  };
 }

@@ -7,10 +7,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "app/event_sound.h"
 #include "app/job_channel.h"
+#include "engine/records.h"
 
 class wxTextCtrl;
+class wxWindow;
 
 class job_thread : public wxThread {
  public:
@@ -29,6 +34,27 @@ class job_thread : public wxThread {
 
   std::shared_ptr<job_channel> channel_;
 };
+
+// The sound after a job: success only when the real run saved its output; a
+// failed real run sounds like a raised reader error.
+enum class closing_sound { none, success, fail };
+closing_sound job_closing_sound(bool real_run_made, run_outcome real_run, bool raised);
+
+// How a job ended, as its closing steps need it.
+struct job_outcome {
+  closing_sound sound = closing_sound::none;
+  std::optional<std::string> raised;  // the text of a raised reader error, copied out of the job's records
+};
+
+// Runs a job (true: its real run was made); real_run is read once it has returned.
+// A reader error thrown as `const char*`, or any other exception, becomes `raised`.
+job_outcome job_outcome_of(const std::function<bool()>& run, const run_outcome& real_run);
+
+// The closing steps every worker returns: the sound, the raised text, the
+// worker's own report (may be empty), then the page's Enable(true).
+std::function<void()> job_closing(const job_outcome& outcome, wxWindow* page, wxTextCtrl* log_view,
+                                  const event_sound& success_sound, const event_sound& fail_sound,
+                                  std::function<void()> report = {});
 
 // Creates and runs the worker; on failure writes "thread creating error" or
 // "thread running error", deletes it and returns false.

@@ -3,10 +3,6 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
-#include <exception>
-#include <optional>
-#include <string>
-
 #include "app/page_helpers.h"
 #include "engine/dump_job.h"
 #include "engine/workram_job.h"
@@ -37,29 +33,13 @@ bool dumper_job_run(dump_request& request) {
   }
 }
 
-closing_sound dumper_closing_sound(bool real_run_made, run_outcome real_run, bool raised) {
-  if (raised || (real_run_made && real_run == run_outcome::failed)) return closing_sound::fail;
-  if (real_run_made && real_run == run_outcome::succeeded) return closing_sound::success;
-  return closing_sound::none;
-}
-
 std::function<void()> korvu_dumper::job() {
-  bool made = false;
-  std::optional<std::string> raised;  // copied: the text lives in the job's records
-  try {
-    made = dumper_job_run(request);
-  } catch (const char* text) {
-    raised = text ? text : "";
-  } catch (const std::exception& e) {
-    raised = std::string("error: ") + e.what() + "\n";
+  const job_outcome outcome = job_outcome_of([this] { return dumper_job_run(request); }, request.real_run);
+  std::function<void()> report;
+  if (database) {
+    report = [database = database, crc = request.crc, log_view = log_view] {
+      cart_database_lookup(*database, crc, plain_log(log_view));
+    };
   }
-  const closing_sound sound = dumper_closing_sound(made, request.real_run, raised.has_value());
-
-  return [page = page, log_view = log_view, sound = sound == closing_sound::success ? success_sound : fail_sound,
-          play = sound != closing_sound::none, raised, database = database, crc = request.crc] {
-    if (play) sound.play();
-    if (raised) log_view->AppendText(log_text(*raised));
-    if (database) cart_database_lookup(*database, crc, plain_log(log_view));
-    page->Enable(true);
-  };
+  return job_closing(outcome, page, log_view, success_sound, fail_sound, std::move(report));
 }

@@ -30,11 +30,6 @@ class korvu_dumper : public job_thread {
   dump_request request;
 };
 
-// The sound after a job: success only when the real run saved its output; a
-// failed real run sounds like a raised reader error.
-enum class closing_sound { none, success, fail };
-closing_sound dumper_closing_sound(bool real_run_made, run_outcome real_run, bool raised);
-
 // The job a request's mode names: 0 dump, 1 and 2 the work-RAM jobs; anything
 // else runs nothing. True when the real run was made.
 bool dumper_job_run(dump_request& request);

@@ -3,12 +3,6 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
-#include <exception>
-#include <optional>
-#include <string>
-
-#include "app/korvu_dumper.h"
-#include "app/page_helpers.h"
 #include "flash/flash_job.h"
 
 korvu_programmer::korvu_programmer(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound,
@@ -24,21 +18,6 @@ korvu_programmer::korvu_programmer(wxWindow* page, wxTextCtrl* log_view, const w
 }
 
 std::function<void()> korvu_programmer::job() {
-  bool made = false;
-  std::optional<std::string> raised;  // copied: the text lives in the job's records
-  try {
-    made = flash_program_job(request);
-  } catch (const char* text) {
-    raised = text ? text : "";
-  } catch (const std::exception& e) {
-    raised = std::string("error: ") + e.what() + "\n";
-  }
-  const closing_sound sound = dumper_closing_sound(made, request.real_run, raised.has_value());
-
-  return [page = page, log_view = log_view, sound = sound == closing_sound::success ? success_sound : fail_sound,
-          play = sound != closing_sound::none, raised] {
-    if (play) sound.play();
-    if (raised) log_view->AppendText(log_text(*raised));
-    page->Enable(true);
-  };
+  const job_outcome outcome = job_outcome_of([this] { return flash_program_job(request); }, request.real_run);
+  return job_closing(outcome, page, log_view, success_sound, fail_sound);
 }

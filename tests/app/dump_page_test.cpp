@@ -244,7 +244,7 @@ TEST_F(dump_page_test, a_raised_reader_error_is_written_then_the_database_report
   EXPECT_EQ(fake_reader_cartridge().opened, fake_reader_cartridge().closed);
 }
 
-TEST(dumper_closing_sound, success_only_for_a_real_run_that_saved) {
+TEST(job_closing_sound, success_only_for_a_real_run_that_saved) {
   const struct {
     bool made;
     run_outcome real_run;
@@ -258,7 +258,7 @@ TEST(dumper_closing_sound, success_only_for_a_real_run_that_saved) {
       {true, run_outcome::succeeded, true, closing_sound::fail},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dumper_closing_sound(c.made, c.real_run, c.raised), c.sound)
+    EXPECT_EQ(job_closing_sound(c.made, c.real_run, c.raised), c.sound)
         << c.made << " " << static_cast<int>(c.real_run) << " " << c.raised;
   }
 }
