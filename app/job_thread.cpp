@@ -8,8 +8,14 @@
 #include "app/page_helpers.h"
 #include "app/worker_slot.h"
 
-job_thread::job_thread(std::shared_ptr<job_channel> channel)
-    : wxThread(wxTHREAD_DETACHED), channel_(std::move(channel)) {
+job_thread::job_thread(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound,
+                       const wxString& fail_sound, std::shared_ptr<job_channel> channel)
+    : wxThread(wxTHREAD_DETACHED),
+      page(page),
+      log_view(log_view),
+      success_sound(success_sound),
+      fail_sound(fail_sound),
+      channel_(std::move(channel)) {
   worker_slot::instance().join(channel_);
 }
 
@@ -57,11 +63,9 @@ job_outcome job_outcome_of(const std::function<bool()>& run, const run_outcome& 
   return outcome;
 }
 
-std::function<void()> job_closing(const job_outcome& outcome, wxWindow* page, wxTextCtrl* log_view,
-                                  const event_sound& success_sound, const event_sound& fail_sound,
-                                  std::function<void()> report) {
-  return [outcome, page, log_view, sound = outcome.sound == closing_sound::success ? success_sound : fail_sound,
-          report = std::move(report)] {
+std::function<void()> job_thread::closing(const job_outcome& outcome, std::function<void()> report) const {
+  return [outcome, page = page, log_view = log_view,
+          sound = outcome.sound == closing_sound::success ? success_sound : fail_sound, report = std::move(report)] {
     if (outcome.sound != closing_sound::none) sound.play();
     if (outcome.raised) log_view->AppendText(log_text(*outcome.raised));
     if (report) report();

@@ -17,24 +17,6 @@
 class wxTextCtrl;
 class wxWindow;
 
-class job_thread : public wxThread {
- public:
-  ~job_thread() override;
-
- protected:
-  explicit job_thread(std::shared_ptr<job_channel> channel);
-  job_channel& channel() const { return *channel_; }
-
-  // Worker thread, once the reader is free: runs the job and returns its
-  // closing steps, which must not refer to this thread object.
-  virtual std::function<void()> job() = 0;
-
- private:
-  ExitCode Entry() final;
-
-  std::shared_ptr<job_channel> channel_;
-};
-
 // The sound after a job: success only when the real run saved its output; a
 // failed real run sounds like a raised reader error.
 enum class closing_sound { none, success, fail };
@@ -50,11 +32,33 @@ struct job_outcome {
 // A reader error thrown as `const char*`, or any other exception, becomes `raised`.
 job_outcome job_outcome_of(const std::function<bool()>& run, const run_outcome& real_run);
 
-// The closing steps every worker returns: the sound, the raised text, the
-// worker's own report (may be empty), then the page's Enable(true).
-std::function<void()> job_closing(const job_outcome& outcome, wxWindow* page, wxTextCtrl* log_view,
-                                  const event_sound& success_sound, const event_sound& fail_sound,
-                                  std::function<void()> report = {});
+class job_thread : public wxThread {
+ public:
+  ~job_thread() override;
+
+ protected:
+  // page: gets Enable(true) at the end; the sounds are file names, played on the GUI thread.
+  job_thread(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound, const wxString& fail_sound,
+             std::shared_ptr<job_channel> channel);
+  job_channel& channel() const { return *channel_; }
+
+  // Worker thread, once the reader is free: runs the job and returns its
+  // closing steps, which must not refer to this thread object.
+  virtual std::function<void()> job() = 0;
+
+  // The closing steps: the sound, the raised text, report (may be empty), then the page's Enable(true).
+  std::function<void()> closing(const job_outcome& outcome, std::function<void()> report = {}) const;
+
+  wxWindow* page;
+  wxTextCtrl* log_view;
+  event_sound success_sound;
+  event_sound fail_sound;
+
+ private:
+  ExitCode Entry() final;
+
+  std::shared_ptr<job_channel> channel_;
+};
 
 // Creates and runs the worker; on failure writes "thread creating error" or
 // "thread running error", deletes it and returns false.

@@ -11,11 +11,7 @@
 korvu_dumper::korvu_dumper(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound,
                            const wxString& fail_sound, const cart_database* database, const dump_request& request,
                            std::shared_ptr<job_channel> channel)
-    : job_thread(std::move(channel)),
-      page(page),
-      log_view(log_view),
-      success_sound(success_sound),
-      fail_sound(fail_sound),
+    : job_thread(page, log_view, success_sound, fail_sound, std::move(channel)),
       database(database),
       request(request) {
   this->request.control.cancel = &this->channel().cancel;
@@ -41,5 +37,5 @@ std::function<void()> korvu_dumper::job() {
       cart_database_lookup(*database, crc, plain_log(log_view));
     };
   }
-  return job_closing(outcome, page, log_view, success_sound, fail_sound, std::move(report));
+  return closing(outcome, std::move(report));
 }

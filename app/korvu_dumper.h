@@ -5,7 +5,6 @@
 
 #include <wx/string.h>
 
-#include "app/event_sound.h"
 #include "app/job_thread.h"
 #include "engine/records.h"
 
@@ -22,10 +21,6 @@ class korvu_dumper : public job_thread {
  private:
   std::function<void()> job() override;
 
-  wxWindow* page;
-  wxTextCtrl* log_view;
-  event_sound success_sound;
-  event_sound fail_sound;
   const cart_database* database;
   dump_request request;
 };

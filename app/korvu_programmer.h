@@ -6,7 +6,6 @@
 
 #include <wx/string.h>
 
-#include "app/event_sound.h"
 #include "app/job_thread.h"
 #include "flash/flash_records.h"
 
@@ -22,9 +21,5 @@ class korvu_programmer : public job_thread {
  private:
   std::function<void()> job() override;
 
-  wxWindow* page;
-  wxTextCtrl* log_view;
-  event_sound success_sound;
-  event_sound fail_sound;
   program_request request;
 };
