@@ -27,6 +27,7 @@ constexpr auto erase_poll = std::chrono::milliseconds(2);
 constexpr auto program_poll = std::chrono::milliseconds(2);
 constexpr auto compare_poll = std::chrono::milliseconds(6);
 constexpr int32_t reader_page = 256;
+constexpr int32_t erase_sample = 16;
 
 program_request* job(HSQUIRRELVM vm) {
   program_request* request = nullptr;
@@ -144,6 +145,7 @@ SQInteger erase_start(HSQUIRRELVM vm) {
   if (region.device.erase_require) {
     region.bus->flash_erase(request->reader, region.command_2aaa, false);
     region.progress.print_label(region.progress.label, "erasing ");
+    region.erase_check = 1;
   }
   return 0;
 }
@@ -196,6 +198,17 @@ bool request_verified(program_request& request, flash_region& region) {
   return false;
 }
 
+// A chip that did not take its erase (wrong command addresses for the board,
+// a protected chip) would otherwise be programmed over old data unnoticed.
+bool erase_verified(program_request& request, flash_region& region) {
+  region.erase_check = 0;
+  uint8_t sample[erase_sample];
+  region.bus->read(request.reader, &progress_none, region.command_0000, erase_sample, sample);
+  if (std::all_of(std::begin(sample), std::end(sample), [](uint8_t b) { return b == 0xff; })) return true;
+  log_printf(request.log, "%s erase failed\n", region.name);
+  return false;
+}
+
 // Wakes a thread whose request is done; it runs to its next request or its end.
 SQInteger thread_resume(program_request& request, HSQUIRRELVM thread) {
   if (SQ_FAILED(sq_wakeupvm(thread, SQFalse, SQTrue, SQTrue, SQFalse))) {
@@ -229,6 +242,10 @@ SQInteger program_main(HSQUIRRELVM vm) {
     for (int chip = 0; chip < 2; ++chip) {
       if (states[chip] == SQ_VMSTATE_IDLE || busy[chip] != 0) continue;
       flash_region& region = *regions[chip];
+      if (region.erase_check && !erase_verified(*request, region)) {
+        request->verify_failed = true;
+        return 0;
+      }
       if (region.length > 0) {
         program_block(*request, region);
         continue;

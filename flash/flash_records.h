@@ -37,6 +37,7 @@ struct flash_region {
   int32_t command_2aaa = 0;
   int32_t command_5555 = 0;
   progress_sink progress;
+  uint8_t erase_check = 0;  // erased: the chip's address 0 must read erased once it is idle
 };
 
 struct program_request {

@@ -101,6 +101,19 @@ TEST_F(cli_program, an_image_larger_than_the_device_is_refused) {
   EXPECT_NE(r.out.find("Program Flash image size is larger than target device"), std::string::npos) << r.out;
 }
 
+TEST_F(cli_program, a_chip_the_board_cannot_command_fails_at_its_erase) {
+  // The MMC3 flash board reaches only $x555/$x2AA of its program flash; an SST39SF040 wants $5555/$2AAA.
+  fs::copy_file(fs::path(KORVU_DATA_DIR) / "mmc3_flash.af", dir / "mmc3_flash.af");
+  ASSERT_EQ(cli(dir, "sim new-cart old.cart --mapper 4 --prg-chip SST39SF040 --chr-chip AM29F040 --time-scale 0").status,
+            0);
+  std::ofstream(dir / "old.prg", std::ios::binary) << std::string(0x80000, '\x5a');  // an earlier game
+  test_image_write((dir / "mmc3.nes").string(), {4, true, rom_fill(0x20000, 3), rom_fill(0x20000, 4)});
+  const run_result r = cli(dir, "program --board mmc3_flash.af --image mmc3.nes --prg-device SST39SF040 "
+                                "--chr-device AM29F040 --reader sim:old.cart");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Program Flash erase failed\n"), std::string::npos) << r.out;
+}
+
 TEST_F(cli_program, devices_lists_the_catalogue_without_dummy) {
   const run_result r = cli(dir, "devices");
   EXPECT_EQ(r.status, 0);

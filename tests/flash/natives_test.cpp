@@ -200,6 +200,18 @@ TEST(erase, only_chips_that_need_it_are_erased) {
   EXPECT_EQ(fake_flash_state().ppu.configs, 1);  // the configuration still goes
 }
 
+TEST(erase, a_chip_that_still_holds_data_after_its_erase_fails_the_run) {
+  native_fixture f;
+  f.image(rom_fill(0x8000, 20), rom_fill(0x2000, 21), true);
+  f.request.cpu.command_0000 = 0x8000;
+  fake_flash_state().cpu.memory[0x8003] = 0x12;  // the fake's erase erases nothing
+  ASSERT_TRUE(f.run(true, "cpu_erase(d); ppu_erase(d); erase_wait(d);\n" +
+                              programming("cpu_program(d, 0x8000, 0x4000);", "ppu_program(d, 0x0000, 0x2000);")));
+  EXPECT_TRUE(f.log.has("Program Flash erase failed\n")) << f.log.text;
+  EXPECT_TRUE(f.request.verify_failed);
+  EXPECT_TRUE(fake_flash_state().cpu.programs.empty());
+}
+
 TEST(erase, wait_ends_when_one_chip_is_idle) {
   native_fixture f;
   fake_flash_state().cpu.busy = {1, 1, 1, 1, 1, 1};
