@@ -1,10 +1,11 @@
 // One line per shipped board script: file name, the iNES mappers it handles
-// (comma-separated), its description, the jobs it can do ("dump", or
-// "dump,workram" when it reaches the work RAM); tab-separated. Only the top levels of
-// the core script and the board script run, in a VM without natives.
+// (comma-separated), its description, the jobs it can do ("dump", with
+// ",workram" when it reaches the work RAM and ",flash" when it programs
+// flash); tab-separated. Only the top levels of the core script and the board
+// script run, in a VM without natives.
 #include "cli/cli_boards.h"
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -23,6 +24,7 @@ struct board_line {
   std::string mappers;
   std::string description;
   bool workram = false;
+  bool flash = false;
 };
 
 // Pushes board[key]; false (nothing pushed) when the table has no such slot.
@@ -64,6 +66,8 @@ bool board_read(HSQUIRRELVM vm, board_line& line) {
   }
   // Work RAM takes both: the RAM's sizes and the function that moves it.
   line.workram = has_slot(vm, -1, _SC("cpu_ram")) && has_slot(vm, -2, _SC("cpu_ram_access"));
+  // Flash takes the program flash's area and the thread that programs it.
+  line.flash = has_slot(vm, -1, _SC("cpu_flash")) && has_slot(vm, -2, _SC("cpu_transfer"));
   const SQChar* text = _SC("");
   if (board_field(vm, _SC("description"))) {
     sq_getstring(vm, -1, &text);
@@ -112,8 +116,9 @@ int run_boards() {
       status = exit_failed;
       continue;
     }
+    const std::string jobs = std::string("dump") + (line.workram ? ",workram" : "") + (line.flash ? ",flash" : "");
     std::printf("%s\t%s\t%s\t%s\n", script.filename().c_str(), line.mappers.c_str(), line.description.c_str(),
-                line.workram ? "dump,workram" : "dump");
+                jobs.c_str());
   }
   return status;
 }
