@@ -22,7 +22,7 @@ const reader_entry readers[] = {
 }  // namespace
 
 void cli_add_reader_options(CLI::App& command, cli_reader_choice& choice) {
-  command.add_option("--reader", choice.name, "reader: dummy, usb, or sim:IMAGE.nes (a virtual reader)")
+  command.add_option("--reader", choice.name, "reader: dummy, usb, sim:IMAGE.nes or sim:FILE.cart (a virtual reader)")
       ->capture_default_str();
   cli_add_usb_options(command, choice.usb);
 }

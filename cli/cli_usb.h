@@ -1,5 +1,6 @@
 // The USB reader on the command line: its manufacturer pattern, and the
-// virtual reader that stands in for it (--reader sim:IMAGE.nes).
+// virtual reader that stands in for it (--reader sim:IMAGE.nes, or
+// sim:FILE.cart for a virtual flash cartridge).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -15,7 +16,7 @@ struct cli_usb_choice {
 // Adds --usb-manufacturer and --sim-latency to a job's command.
 void cli_add_usb_options(CLI::App& command, cli_usb_choice& choice);
 
-// True for the reader names this file serves: "usb" and "sim:IMAGE.nes".
+// True for the reader names this file serves: "usb" and "sim:FILE".
 bool cli_usb_reader_named(const std::string& name);
 
 // The USB driver's table, over the USB library or over a virtual reader with
