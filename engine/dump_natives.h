@@ -1,7 +1,7 @@
 // The natives of the dump job's two runs.
 #pragma once
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 void dump_bind_test(HSQUIRRELVM vm);
 void dump_bind_real(HSQUIRRELVM vm);

@@ -1,7 +1,7 @@
 // Steps that the dump and work-RAM jobs share around their two script runs.
 #pragma once
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 #include <string>
 #include <vector>

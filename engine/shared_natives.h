@@ -1,7 +1,7 @@
 // Natives and checks that the dump, work-RAM and flash jobs share.
 #pragma once
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 #include "engine/records.h"
 #include "reader/reader_ops.h"

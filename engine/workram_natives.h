@@ -1,6 +1,6 @@
 #pragma once
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 void workram_bind_test(HSQUIRRELVM vm);
 void workram_bind_read(HSQUIRRELVM vm);

@@ -1,6 +1,6 @@
 #include "flash/flash_device.h"
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // of both buses at the same time, one block per idle chip per poll.
 #pragma once
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 void flash_bind_test(HSQUIRRELVM vm);
 void flash_bind_real(HSQUIRRELVM vm);

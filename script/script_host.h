@@ -2,7 +2,7 @@
 // by name, core scripts loaded and their entries called, argument helpers.
 #pragma once
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 #include <cstdint>
 #include <exception>

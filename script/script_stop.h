@@ -1,7 +1,7 @@
 // Stops a cancelled job's script even in a loop that calls no native.
 #pragma once
 
-#include <squirrel.h>
+#include "script/squirrel_narrow.h"
 
 #include "engine/records.h"
 
