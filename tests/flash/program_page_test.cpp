@@ -85,6 +85,27 @@ TEST_F(program_page_test, a_job_with_the_dummy_reader_runs_and_gives_the_page_ba
   EXPECT_EQ(log().find("error"), std::string::npos) << log();
 }
 
+TEST_F(program_page_test, the_button_cancels_a_running_job_and_the_page_is_idle_at_once) {
+  shipped_devices();
+  korvu_panel_program* p = ready();
+  press(p->program_button);
+  ASSERT_EQ(frame->job_status, job_program) << log();
+  press(p->program_button);
+  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_EQ(p->program_button->GetLabel(), "&program");
+  EXPECT_TRUE(worker_slot::instance().wait_until_empty(std::chrono::seconds(20)));
+}
+
+TEST_F(program_page_test, pressing_it_while_another_page_runs_does_nothing) {
+  shipped_devices();
+  korvu_panel_program* p = ready();
+  frame->job_status = job_dump;
+  press(p->program_button);
+  EXPECT_EQ(frame->job_status, job_dump);
+  EXPECT_TRUE(worker_slot::instance().empty());
+  frame->job_status = job_idle;
+}
+
 TEST_F(program_page_test, the_chosen_devices_are_saved_when_the_window_closes) {
   shipped_devices();
   open(&reader_dummy);
