@@ -120,3 +120,42 @@ INSTANTIATE_TEST_SUITE_P(nrom, transfer_modes,
                                          mode_case{transfer_empty, transfer_bottom, false, false, true}));
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> catalogue() {
+  std::vector<std::string> names;
+  flash_device_list({&names, nullptr,
+                     [](void* list, const char* name) {
+                       if (list) static_cast<std::vector<std::string>*>(list)->push_back(name);
+                     }},
+                    std::string(KORVU_DATA_DIR) + "/flashdevice.nut");
+  return names;
+}
+
+class every_device : public testing::TestWithParam<std::string> {};
+
+// Each device of the catalogue as the program flash of an NROM flash board:
+// the virtual reader has the chip, and the device's values program it.
+TEST_P(every_device, programs_the_nrom_flash_board) {
+  flash_cart cart;
+  cart.time_scale = 0;
+  cart.prg = flash_cart_chip{GetParam(), "", {}};
+  cart.chr = flash_cart_chip{"AM29F010", "", {}};
+  const std::string cart_path = sim_temp_path("device.cart");
+  ASSERT_EQ(flash_cart_new(cart_path, cart), "") << "the virtual reader lacks the chip";
+  ASSERT_EQ(flash_cart_install(cart_path, 0), "");
+  const test_image image{0, false, rom_fill(0x8000, 5), rom_fill(0x2000, 6)};
+  const std::string image_path = sim_temp_path("device.nes");
+  test_image_write(image_path, image);
+  const program_outcome programmed = program_image({"nrom_flash.af", GetParam(), "AM29F010"}, image_path);
+  ASSERT_EQ(programmed.real_run, run_outcome::succeeded) << programmed.log;
+  const sim_dump_outcome dumped = sim_dump("nrom_flash.af");
+  ASSERT_TRUE(dumped.image_saved) << dumped.log;
+  EXPECT_TRUE(dumped.image.program_rom.data == image.prg);
+}
+
+INSTANTIATE_TEST_SUITE_P(catalogue, every_device, testing::ValuesIn(catalogue()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
