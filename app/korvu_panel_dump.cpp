@@ -83,9 +83,7 @@ void korvu_panel_dump::start_dump() {
   auto channel = std::make_shared<job_channel>();
   dump_request request;
   request.mode = 0;
-  request.ops = reader_table;
-  request.cpu.bus = &reader_table->cpu;
-  request.ppu.bus = &reader_table->ppu;
+  dump_request_use_reader(request, reader_table);
   request.cpu.progress = channel->progress(cpu_gauge, cpu_label);
   request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
   request.cpu.increase = increase_value(cpu_increase_choice->GetSelection());
@@ -93,7 +91,6 @@ void korvu_panel_dump::start_dump() {
   request.quiet = 1;
   request.battery = battery_box->IsChecked() ? 1 : 0;
   request.log = channel->log(log_view);
-  request.raise_error = throw_text;
   request.script_path = script_choice->GetStringSelection().utf8_string();
 
   request.mapper = -1;

@@ -55,7 +55,6 @@ void korvu_panel_workram::on_half(int32_t mode, wxGauge* gauge, wxChoice* increa
 void korvu_panel_workram::start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel,
                                         wxChoice* script_choice, wxFilePickerCtrl* image_picker, int32_t status) {
   request.log = channel->log(log_view);
-  request.raise_error = throw_text;
   request.quiet = 1;
   request.script_path = script_choice->GetStringSelection().utf8_string();
   const wxString image = image_picker->GetTextCtrlValue();
@@ -64,9 +63,7 @@ void korvu_panel_workram::start_workram(dump_request& request, const std::shared
     return;
   }
   request.image_path = image.utf8_string();
-  request.ops = reader_table;
-  request.cpu.bus = &reader_table->cpu;
-  request.ppu.bus = &reader_table->ppu;
+  dump_request_use_reader(request, reader_table);
 
   auto* dumper = new korvu_dumper(this, log_view, success_sound, fail_sound, nullptr, request, channel);
   if (!job_thread_start(dumper, log_view)) return;

@@ -63,12 +63,9 @@ std::unique_ptr<dump_request> cli_request(int32_t mode, const reader_ops* ops, c
   request->mode = mode;
   request->script_path = board;
   request->image_path = image_path;
-  request->ops = ops;
-  request->cpu.bus = &ops->cpu;
-  request->ppu.bus = &ops->ppu;
+  dump_request_use_reader(*request, ops);
   request->quiet = 1;
   request->log = cli_log;
-  request->raise_error = throw_text;
   request->core_script = cli_core_script("dumpcore.nut");
   return request;
 }

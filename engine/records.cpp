@@ -1,5 +1,7 @@
 #include "engine/records.h"
 
+#include "reader/reader_ops.h"
+
 namespace {
 void no_range(void*, int32_t) {}
 void no_value(void*, void*, int32_t) {}
@@ -17,3 +19,9 @@ void log_printf(const log_sink& log, const char* format, ...) {
 }
 
 void throw_text(const char* message) { throw message; }
+
+void dump_request_use_reader(dump_request& request, const reader_ops* ops) {
+  request.ops = ops;
+  request.cpu.bus = &ops->cpu;
+  request.ppu.bus = &ops->ppu;
+}

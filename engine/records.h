@@ -34,6 +34,9 @@ struct progress_sink {
 // Moves no gauge; shared by every transfer that must not show progress.
 extern const progress_sink progress_none;
 
+// The exception type raise_error throws: pointer to constant text.
+[[noreturn]] void throw_text(const char* message);
+
 struct memory_region {
   const bus_ops* bus = nullptr;
   const char* name = "";
@@ -44,7 +47,7 @@ struct memory_region {
   std::vector<uint8_t> data;  // empty until memory_new makes it
   int32_t counted = 0;        // test run: bytes the script asked for
   int32_t increase = 1;       // 1, 2, 4, or 11 for "Auto"
-  progress_sink progress;
+  progress_sink progress = progress_none;
 };
 
 // How the real run of a job ended; the boolean result of a job only says
@@ -73,7 +76,7 @@ struct dump_request {
   uint8_t battery = 0;
   uint32_t crc = 0;
   log_sink log;
-  raise_error_fn raise_error = nullptr;
+  raise_error_fn raise_error = throw_text;
 
   std::string core_script = "dumpcore.nut";
   run_outcome real_run = run_outcome::not_run;
@@ -81,8 +84,8 @@ struct dump_request {
   job_control control;
 };
 
+// Points the request and both of its memories at one reader's operations.
+void dump_request_use_reader(dump_request& request, const reader_ops* ops);
+
 // Formats through a sink's print; the engine's one way of writing a message.
 void log_printf(const log_sink& log, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// The exception type raise_error throws: pointer to constant text.
-[[noreturn]] void throw_text(const char* message);

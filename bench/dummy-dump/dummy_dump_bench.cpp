@@ -22,13 +22,8 @@ int main() {
   request.script_path = KORVU_BENCH_DIR "/big.ad";
   request.image_path = out;
   request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
-  request.ops = &reader_dummy;
-  request.cpu.bus = &reader_dummy.cpu;
-  request.ppu.bus = &reader_dummy.ppu;
-  request.cpu.progress = progress_none;
-  request.ppu.progress = progress_none;
+  dump_request_use_reader(request, &reader_dummy);
   request.log = {nullptr, quiet_print, quiet_vprint};
-  request.raise_error = throw_text;
 
   const auto start = std::chrono::steady_clock::now();
   const bool made = dump_run(request);

@@ -53,13 +53,8 @@ int main() {
     request.script_path = KORVU_DATA_DIR "/mmc3.ad";
     request.image_path = out;
     request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
-    request.ops = &reader_usb;
-    request.cpu.bus = &reader_usb.cpu;
-    request.ppu.bus = &reader_usb.ppu;
-    request.cpu.progress = progress_none;
-    request.ppu.progress = progress_none;
+    dump_request_use_reader(request, &reader_usb);
     request.log = {nullptr, quiet_print, quiet_vprint};
-    request.raise_error = throw_text;
     const double start = cpu_seconds();
     const bool made = dump_run(request);
     cpu += cpu_seconds() - start;

@@ -37,14 +37,9 @@ class dump_page_test : public gui_fixture {
   static uint32_t dummy_nrom_crc() {
     capture_log log;
     dump_request request;
-    request.ops = &reader_dummy;
-    request.cpu.bus = &reader_dummy.cpu;
-    request.ppu.bus = &reader_dummy.ppu;
+    dump_request_use_reader(request, &reader_dummy);
     request.cpu.increase = 11;
-    request.cpu.progress = progress_none;
-    request.ppu.progress = progress_none;
     request.log = log.sink();
-    request.raise_error = throw_text;
     request.script_path = "nrom.ad";
     request.image_path = "crc.nes";
     EXPECT_TRUE(dump_run(request)) << log.text;

@@ -25,20 +25,15 @@ struct dump_fixture : ::testing::Test {
     fake_reader_reset();
     use_reader(reader_fake);
     request.log = log.sink();
-    request.raise_error = throw_text;
     request.image_path = (dir / "out.nes").string();
     request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
     request.cpu.increase = 11;
     request.ppu.increase = 1;
-    request.cpu.progress = progress_none;
-    request.ppu.progress = progress_none;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   void use_reader(const reader_ops& ops) {
-    request.ops = &ops;
-    request.cpu.bus = &ops.cpu;
-    request.ppu.bus = &ops.ppu;
+    dump_request_use_reader(request, &ops);
   }
   void board(const std::string& name) { request.script_path = KORVU_TEST_DIR "/engine/fixtures/" + name; }
   void shipped_board(const std::string& name) { request.script_path = KORVU_DATA_DIR "/" + name; }

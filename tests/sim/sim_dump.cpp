@@ -38,16 +38,11 @@ sim_dump_outcome sim_dump(const std::string& board, int increase_cpu, int increa
   dump_request request;
   request.script_path = std::string(KORVU_DATA_DIR) + "/" + board;
   request.image_path = sim_temp_path("dump.nes");
-  request.ops = &reader_usb;
-  request.cpu.bus = &reader_usb.cpu;
-  request.ppu.bus = &reader_usb.ppu;
+  dump_request_use_reader(request, &reader_usb);
   request.cpu.increase = increase_cpu;
   request.ppu.increase = increase_ppu;
   request.mapper = mapper;
-  request.cpu.progress = progress_none;
-  request.ppu.progress = progress_none;
   request.log = log.sink();
-  request.raise_error = throw_text;
   request.core_script = std::string(KORVU_DATA_DIR) + "/dumpcore.nut";
 
   sim_dump_outcome outcome;

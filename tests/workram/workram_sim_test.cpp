@@ -54,14 +54,9 @@ job_outcome workram(const std::string& script, int mode, const std::string& path
   request.mode = mode;
   request.script_path = std::string(KORVU_DATA_DIR) + "/" + script;
   request.image_path = path;
-  request.ops = &reader_usb;
-  request.cpu.bus = &reader_usb.cpu;
-  request.ppu.bus = &reader_usb.ppu;
+  dump_request_use_reader(request, &reader_usb);
   request.cpu.increase = increase;
-  request.cpu.progress = progress_none;
-  request.ppu.progress = progress_none;
   request.log = log.sink();
-  request.raise_error = throw_text;
   request.core_script = std::string(KORVU_DATA_DIR) + "/dumpcore.nut";
   job_outcome outcome;
   try {
