@@ -2,7 +2,8 @@
 # Installs the build into a temporary DESTDIR with prefix /usr, checks that every
 # file is there and valid, and runs the installed korvu-cli from a clean
 # directory: it must seed a new workspace from the installed data folder and
-# dump with the scripts it finds there.
+# dump with the scripts it finds there. With a display, the installed window
+# must make its workspace too.
 # Usage: install_layout_test.sh BUILD_DIR GUI_BUILT(0|1)
 set -euo pipefail
 build=$1
@@ -74,6 +75,25 @@ workspace=$stage/home/.local/share/korvu
 [ -f "$workspace/installed-only.ad" ] || fail "workspace not seeded from the installed data folder"
 grep -qF "workspace: created $workspace with" "$stage/dump.log" || fail "the log does not say the workspace was made"
 [ -s "$stage/dummy.nes" ] || fail "no image written"
+
+# Started from the menu (no scripts where it starts), the installed window makes
+# its workspace before it opens. It runs until it is stopped, so watch for the
+# workspace, bounded.
+if [ "$gui" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+  mkdir "$stage/menu" "$stage/menu-home"
+  (cd "$stage/menu" && exec env -u XDG_DATA_HOME HOME="$stage/menu-home" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
+    "$usr/bin/korvu" --dummy >"$stage/window.log" 2>&1) &
+  window=$!
+  manifest=$stage/menu-home/.local/share/korvu/.korvu-shipped
+  for _ in $(seq 100); do
+    [ -f "$manifest" ] && break
+    kill -0 "$window" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$window" 2>/dev/null || true
+  wait "$window" 2>/dev/null || true
+  [ -f "$manifest" ] || fail "the installed window made no workspace: $(cat "$stage/window.log")"
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"
