@@ -100,15 +100,10 @@ void korvu_panel_program::start_program() {
   request.ppu.transfer_mode = transfer_mode_value(ppu_transfer_choice->GetSelection());
 
   auto channel = std::make_shared<job_channel>();
-  request.ops = reader_table;
-  request.cpu.bus = &reader_table->cpu;
-  request.ppu.bus = &reader_table->ppu;
-  request.cpu.offset = 0;
-  request.ppu.offset = 0;
+  program_request_use_reader(request, reader_table);
   request.cpu.progress = channel->progress(cpu_gauge, cpu_label);
   request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
   request.log = channel->log(log_view);
-  request.raise_error = throw_text;
 
   Enable(false);
   auto* programmer = new korvu_programmer(this, log_view, success_sound, fail_sound, request, channel);

@@ -49,16 +49,13 @@ int run_program(const program_options& options) {
   character.name = "Charcter Flash";
   request->script_path = board;
   request->image_path = options.image;
-  request->ops = ops;
-  request->cpu.bus = &ops->cpu;
-  request->ppu.bus = &ops->ppu;
+  program_request_use_reader(*request, ops);
   request->cpu.transfer_mode = options.prg_mode;
   request->ppu.transfer_mode = options.chr_mode;
   request->cpu.progress = cli_progress(program);
   request->ppu.progress = cli_progress(character);
   request->compare = options.compare ? 1 : 0;
   request->log = cli_log;
-  request->raise_error = throw_text;
   request->core_script = cli_core_script("programcore.nut");
   try {
     if (!flash_program_job(*request)) return exit_failed;

@@ -36,7 +36,7 @@ struct flash_region {
   int32_t command_0000 = 0;
   int32_t command_2aaa = 0;
   int32_t command_5555 = 0;
-  progress_sink progress;
+  progress_sink progress = progress_none;
   uint8_t erase_check = 0;  // erased: the chip's address 0 must read erased once it is idle
 };
 
@@ -51,7 +51,7 @@ struct program_request {
   int32_t mirroring = 0;  // 1 vertical
   uint8_t compare = 0;
   log_sink log;
-  raise_error_fn raise_error = nullptr;
+  raise_error_fn raise_error = throw_text;
 
   std::string core_script = "programcore.nut";
   run_outcome real_run = run_outcome::not_run;
@@ -59,3 +59,6 @@ struct program_request {
   void* real_vm = nullptr;      // the real run's main VM: program requests must come from its threads
   job_control control;
 };
+
+// The reader kind a job uses, and each chip's bus on it.
+void program_request_use_reader(program_request& request, const reader_ops* ops);

@@ -46,15 +46,10 @@ double program_seconds(const std::string& image, int32_t prg_mode, int32_t chr_m
   request.script_path = KORVU_DATA_DIR "/mmc3_flash.af";
   request.image_path = image;
   request.core_script = KORVU_DATA_DIR "/programcore.nut";
-  request.ops = &reader_usb;
-  request.cpu.bus = &reader_usb.cpu;
-  request.ppu.bus = &reader_usb.ppu;
+  program_request_use_reader(request, &reader_usb);
   request.cpu.transfer_mode = prg_mode;
   request.ppu.transfer_mode = chr_mode;
-  request.cpu.progress = progress_none;
-  request.ppu.progress = progress_none;
   request.log = {nullptr, quiet_print, quiet_vprint};
-  request.raise_error = throw_text;
   const std::string devices = KORVU_DATA_DIR "/flashdevice.nut";
   if (!flash_device_load("AM29F040", request.cpu.device, devices) ||
       !flash_device_load("SST39SF020A", request.ppu.device, devices))

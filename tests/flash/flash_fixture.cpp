@@ -24,16 +24,11 @@ program_outcome program_image(const program_choice& choice, const std::string& i
   const std::string data = KORVU_DATA_DIR;
   request.script_path = data + "/" + choice.board;
   request.image_path = image_path;
-  request.ops = &reader_usb;
-  request.cpu.bus = &reader_usb.cpu;
-  request.ppu.bus = &reader_usb.ppu;
+  program_request_use_reader(request, &reader_usb);
   request.cpu.transfer_mode = choice.prg_mode;
   request.ppu.transfer_mode = choice.chr_mode;
-  request.cpu.progress = progress_none;
-  request.ppu.progress = progress_none;
   request.compare = choice.compare ? 1 : 0;
   request.log = log.sink();
-  request.raise_error = throw_text;
   request.core_script = data + "/programcore.nut";
   const std::string devices = data + "/flashdevice.nut";
   EXPECT_TRUE(flash_device_load(choice.prg_device.c_str(), request.cpu.device, devices)) << choice.prg_device;

@@ -24,14 +24,10 @@ struct job_fixture {
     request.script_path = std::to_string(banks);
     request.image_path = image;
     request.core_script = std::string(KORVU_TEST_DIR) + "/flash/fixtures/counting_core.nut";
-    request.ops = &reader_fake_flash;
-    request.cpu.bus = &reader_fake_flash.cpu;
-    request.ppu.bus = &reader_fake_flash.ppu;
-    request.cpu.progress = request.ppu.progress = progress_none;
+    program_request_use_reader(request, &reader_fake_flash);
     request.cpu.device.capacity = prg_capacity;
     request.ppu.device.capacity = 0x2000;
     request.log = log.sink();
-    request.raise_error = throw_text;
   }
 };
 

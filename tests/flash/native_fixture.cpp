@@ -12,14 +12,10 @@
 
 native_fixture::native_fixture() {
   fake_flash_reset();
-  request.ops = &reader_fake_flash;
+  program_request_use_reader(request, &reader_fake_flash);
   request.reader = reader_fake_flash.open(throw_text, nullptr);
-  request.cpu.bus = &reader_fake_flash.cpu;
-  request.ppu.bus = &reader_fake_flash.ppu;
   request.cpu.name = "Program Flash";
   request.ppu.name = "Charcter Flash";
-  request.cpu.progress = progress_none;
-  request.ppu.progress = progress_none;
   request.log = log.sink();
 }
 
