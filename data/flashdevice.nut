@@ -8,8 +8,8 @@
 //   erase_require  true when the chip must be erased before programming
 //                  (byte-program chips); page-write chips erase each page
 //                  themselves as part of its write cycle
-//   retry          let the reader program a byte or page again when it
-//                  reads back wrong
+//   retry          lets the reader's firmware program a byte or page again
+//                  when it reads back wrong (the virtual reader has no retry)
 //   id_manufacurer, id_device   what the chip answers in its ID mode
 //   command_mask   the address bits the chip decodes in its command cycles:
 //                  0x7ff when only A10-A0 count (command addresses 0x555 and
