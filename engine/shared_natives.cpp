@@ -128,15 +128,18 @@ SQRESULT region_make(HSQUIRRELVM vm, const log_sink& log, memory_region& region)
   return SQ_OK;
 }
 
+SQRESULT region_room_check(HSQUIRRELVM vm, const log_sink& log, const memory_region& region, SQInteger length) {
+  if (length >= 0 && length <= int64_t{region.size} - region.offset) return SQ_OK;
+  log_printf(log, "%s transfer leaves its memory: offset 0x%06x, length 0x%06x, size 0x%06x\n", region.name,
+             region.offset, static_cast<int32_t>(length), region.size);
+  return sq_throwerror(vm, _SC("script logical error"));
+}
+
 SQInteger region_read(HSQUIRRELVM vm, dump_request& request, memory_region& region) {
   SQInteger address = 0;
   SQInteger length = 0;
   if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
-  if (length < 0 || length > int64_t{region.size} - region.offset) {
-    log_printf(request.log, "%s transfer leaves its memory: offset 0x%06x, length 0x%06x, size 0x%06x\n",
-               region.name, region.offset, static_cast<int32_t>(length), region.size);
-    return sq_throwerror(vm, _SC("script logical error"));
-  }
+  if (SQ_FAILED(region_room_check(vm, request.log, region, length))) return SQ_ERROR;
   if (length == 0) {
     // The bus still sees one read; its byte is not kept.
     uint8_t discarded;

@@ -31,11 +31,7 @@ SQInteger cpu_ramrw_write(HSQUIRRELVM vm) {
   SQInteger length = 0;
   if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
   memory_region& ram = request->cpu;
-  if (length < 1 || length > int64_t{ram.size} - ram.offset) {
-    log_printf(request->log, "%s transfer leaves its memory: offset 0x%06x, length 0x%06x, size 0x%06x\n", ram.name,
-               ram.offset, static_cast<int32_t>(length), ram.size);
-    return sq_throwerror(vm, _SC("script logical error"));
-  }
+  if (SQ_FAILED(region_room_check(vm, request->log, ram, length))) return SQ_ERROR;
   const uint8_t* source = ram.data.data() + ram.offset;
   std::vector<uint8_t> back(static_cast<size_t>(length));
   ram.bus->write(request->reader, static_cast<int32_t>(address), static_cast<int32_t>(length), source);
