@@ -7,7 +7,6 @@
 
 #include "app/job_channel.h"
 #include "app/job_status.h"
-#include "app/job_thread.h"
 #include "app/korvu_dumper.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
@@ -33,7 +32,8 @@ std::optional<int32_t> mapper_parse(const wxString& text) {
 
 korvu_panel_dump::korvu_panel_dump(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
                                    wxFileConfig* config, wxTextCtrl* log_view)
-    : panel_dump(parent), reader_table(reader_table), job_status(job_status), log_view(log_view) {
+    : panel_dump(parent),
+      job_page(this, reader_table, job_status, config, log_view, "dump", "tinkalink2.wav") {
   database_path = config->Read("dump.database", "NesCarts (2010-02-08).xml");
   if (wxFileExists(database_path)) {
     database = cart_database_load(database_path.utf8_string());
@@ -42,8 +42,6 @@ korvu_panel_dump::korvu_panel_dump(wxWindow* parent, const reader_ops* reader_ta
     log_view->AppendText("m_database not found\n");
     database = cart_database_empty();
   }
-  success_sound = config->Read("dump.sound.success", "tinkalink2.wav");
-  fail_sound = config->Read("dump.sound.fail", "doggrowl.wav");
 
   script_list_fill(script_choice, {"*.ad", "*.ae", "*.af", "*.ag"}, log_view);
   increase_choice_fill(cpu_increase_choice);
@@ -58,26 +56,7 @@ korvu_panel_dump::korvu_panel_dump(wxWindow* parent, const reader_ops* reader_ta
 
 void korvu_panel_dump::on_change_mapper(wxCommandEvent&) { mapper_field->Enable(mapper_box->IsChecked()); }
 
-void korvu_panel_dump::on_dump(wxCommandEvent&) {
-  switch (*job_status) {
-    case job_idle:
-      start_dump();
-      break;
-    case job_dump:
-      worker_stop();
-      Enable(true);
-      break;
-    default:  // another page's job runs
-      break;
-  }
-}
-
-// The job is abandoned where it stands: from now on its natives raise, its
-// sinks send nothing and its closing steps are dropped. The worker itself
-// ends once the script has stopped and the reader is closed.
-void korvu_panel_dump::worker_stop() {
-  if (worker) worker->cancel.store(true);
-}
+void korvu_panel_dump::on_dump(wxCommandEvent&) { start_button_press(job_dump, [this] { start_dump(); }); }
 
 void korvu_panel_dump::start_dump() {
   auto channel = std::make_shared<job_channel>();
@@ -102,29 +81,17 @@ void korvu_panel_dump::start_dump() {
     }
     request.mapper = *mapper;
   }
-  const wxString image = image_picker->GetTextCtrlValue();
-  if (image.empty()) {
-    log_view->AppendText("Enter filename to ROM image\n");
-    return;
-  }
-  request.image_path = image.utf8_string();
+  if (!image_path_take(image_picker, request.image_path)) return;
 
   Enable(false);
   auto* dumper = new korvu_dumper(this, log_view, success_sound, fail_sound, database.get(), request, channel);
-  if (!job_thread_start(dumper, log_view)) {
-    Enable(true);  // back to idle: the button must not read "cancel" with no job
-    return;
-  }
-  worker = std::move(channel);
-  *job_status = job_dump;
+  // On failure back to idle: the button must not read "cancel" with no job.
+  if (!job_launch(dumper, channel, job_dump)) Enable(true);
 }
 
 bool korvu_panel_dump::Enable(bool enable) {
-  for (wxWindow* control : {static_cast<wxWindow*>(script_choice), static_cast<wxWindow*>(image_picker),
-                            static_cast<wxWindow*>(battery_box), static_cast<wxWindow*>(mapper_box),
-                            static_cast<wxWindow*>(cpu_increase_choice), static_cast<wxWindow*>(ppu_increase_choice)}) {
-    control->Enable(enable);
-  }
+  controls_enable({script_choice, image_picker, battery_box, mapper_box, cpu_increase_choice, ppu_increase_choice},
+                  enable);
   if (enable) {
     *job_status = job_idle;
     dump_button->SetLabel("&dump");

@@ -8,13 +8,11 @@
 #include <memory>
 #include <optional>
 
+#include "app/job_page.h"
 #include "app/panel_dump.h"
 #include "image/cart_database.h"
 
-struct reader_ops;
-class job_channel;
-
-class korvu_panel_dump : public panel_dump {
+class korvu_panel_dump : public panel_dump, public job_page {
  public:
   korvu_panel_dump(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
                    wxTextCtrl* log_view);
@@ -25,15 +23,8 @@ class korvu_panel_dump : public panel_dump {
   void on_change_mapper(wxCommandEvent& event) override;
   void on_dump(wxCommandEvent& event) override;
   void start_dump();
-  void worker_stop();
 
  public:  // read by tests
-  std::shared_ptr<job_channel> worker;  // the channel of the last job started: cancel goes through it
-  const reader_ops* reader_table;
-  int32_t* job_status;
-  wxTextCtrl* log_view;
-  wxString success_sound;
-  wxString fail_sound;
   wxString database_path;
   std::unique_ptr<cart_database> database;
 };

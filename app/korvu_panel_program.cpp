@@ -1,8 +1,9 @@
 #include "app/korvu_panel_program.h"
 
+#include <wx/textctrl.h>
+
 #include "app/job_channel.h"
 #include "app/job_status.h"
-#include "app/job_thread.h"
 #include "app/korvu_programmer.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
@@ -38,9 +39,8 @@ void device_choice_restore(wxChoice* choice, const wxString& name) {
 
 korvu_panel_program::korvu_panel_program(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
                                          wxFileConfig* config, wxTextCtrl* log_view)
-    : panel_program(parent), reader_table(reader_table), job_status(job_status), log_view(log_view) {
-  success_sound = config->Read("program.sound.success", "cuckoo.wav");
-  fail_sound = config->Read("program.sound.fail", "doggrowl.wav");
+    : panel_program(parent),
+      job_page(this, reader_table, job_status, config, log_view, "program", "cuckoo.wav") {
   script_list_fill(script_choice, {"*.af", "*.ag"}, log_view);
   flash_device_list({cpu_device_choice, ppu_device_choice, choice_append});
   if (cpu_device_choice->GetCount() > 0) {
@@ -60,33 +60,13 @@ korvu_panel_program::korvu_panel_program(wxWindow* parent, const reader_ops* rea
 }
 
 void korvu_panel_program::on_program(wxCommandEvent&) {
-  switch (*job_status) {
-    case job_idle:
-      start_program();
-      break;
-    case job_program:
-      worker_stop();
-      Enable(true);
-      break;
-    default:  // another page's job runs
-      break;
-  }
-}
-
-// The job is abandoned where it stands; see the dump page.
-void korvu_panel_program::worker_stop() {
-  if (worker) worker->cancel.store(true);
+  start_button_press(job_program, [this] { start_program(); });
 }
 
 void korvu_panel_program::start_program() {
   program_request request;
   request.script_path = script_choice->GetStringSelection().utf8_string();
-  const wxString image = image_picker->GetTextCtrlValue();
-  if (image.empty()) {
-    log_view->AppendText("Enter filename to ROM image\n");
-    return;
-  }
-  request.image_path = image.utf8_string();
+  if (!image_path_take(image_picker, request.image_path)) return;
   request.compare = compare_box->IsChecked() ? 1 : 0;
   const auto device_load = [this](wxChoice* choice, flash_region& region) {
     const std::string name = choice->GetStringSelection().utf8_string();
@@ -107,22 +87,14 @@ void korvu_panel_program::start_program() {
 
   Enable(false);
   auto* programmer = new korvu_programmer(this, log_view, success_sound, fail_sound, request, channel);
-  if (!job_thread_start(programmer, log_view)) {
-    Enable(true);  // back to idle: the button must not read "cancel" with no job
-    return;
-  }
-  worker = std::move(channel);
-  *job_status = job_program;
+  // On failure back to idle: the button must not read "cancel" with no job.
+  if (!job_launch(programmer, channel, job_program)) Enable(true);
 }
 
 bool korvu_panel_program::Enable(bool enable) {
-  for (wxWindow* control :
-       {static_cast<wxWindow*>(script_choice), static_cast<wxWindow*>(image_picker),
-        static_cast<wxWindow*>(compare_box), static_cast<wxWindow*>(cpu_transfer_choice),
-        static_cast<wxWindow*>(cpu_device_choice), static_cast<wxWindow*>(ppu_transfer_choice),
-        static_cast<wxWindow*>(ppu_device_choice)}) {
-    control->Enable(enable);
-  }
+  controls_enable({script_choice, image_picker, compare_box, cpu_transfer_choice, cpu_device_choice,
+                   ppu_transfer_choice, ppu_device_choice},
+                  enable);
   if (enable) *job_status = job_idle;
   program_button->SetLabel(enable ? "&program" : "cancel");
   program_button->SetFocus();

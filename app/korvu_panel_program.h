@@ -4,17 +4,13 @@
 #pragma once
 
 #include <wx/fileconf.h>
-#include <wx/textctrl.h>
 
 #include <cstdint>
-#include <memory>
 
+#include "app/job_page.h"
 #include "app/panel_program.h"
 
-struct reader_ops;
-class job_channel;
-
-class korvu_panel_program : public panel_program {
+class korvu_panel_program : public panel_program, public job_page {
  public:
   korvu_panel_program(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
                       wxTextCtrl* log_view);
@@ -24,15 +20,6 @@ class korvu_panel_program : public panel_program {
  private:
   void on_program(wxCommandEvent& event) override;
   void start_program();
-  void worker_stop();
-
- public:  // read by tests
-  std::shared_ptr<job_channel> worker;  // the channel of the last job started: cancel goes through it
-  const reader_ops* reader_table;
-  int32_t* job_status;
-  wxTextCtrl* log_view;
-  wxString success_sound;
-  wxString fail_sound;
 };
 
 // "full", "top", "bottom", "empty", the first selected.

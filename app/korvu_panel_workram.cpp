@@ -4,7 +4,6 @@
 
 #include "app/job_channel.h"
 #include "app/job_status.h"
-#include "app/job_thread.h"
 #include "app/korvu_dumper.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
@@ -13,9 +12,8 @@
 
 korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
                                          wxFileConfig* config, wxTextCtrl* log_view)
-    : panel_workram(parent), reader_table(reader_table), job_status(job_status), log_view(log_view) {
-  success_sound = config->Read("workram.sound.success", "tinkalink2.wav");
-  fail_sound = config->Read("workram.sound.fail", "doggrowl.wav");
+    : panel_workram(parent),
+      job_page(this, reader_table, job_status, config, log_view, "workram", "tinkalink2.wav") {
   script_list_fill(read_script_choice, {"*.ae", "*.ag"}, log_view);
   script_list_fill(write_script_choice, {"*.ae", "*.ag"}, log_view);
   increase_choice_fill(read_increase_choice);
@@ -36,20 +34,15 @@ void korvu_panel_workram::on_write(wxCommandEvent&) {
 
 void korvu_panel_workram::on_half(int32_t mode, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
                                   wxFilePickerCtrl* image_picker, int32_t status) {
-  if (*job_status == job_idle) {
+  // The other half's job counts as another page's.
+  start_button_press(status, [&] {
     auto channel = std::make_shared<job_channel>();
     dump_request request;
     request.mode = mode;
     request.cpu.progress = channel->progress(gauge, nullptr);
     request.cpu.increase = increase_value(increase_choice->GetSelection());
     start_workram(request, channel, script_choice, image_picker, status);
-  } else if (*job_status == status) {
-    // The job is abandoned where it stands: its natives raise, its sinks send
-    // nothing more and its closing steps are dropped.
-    if (worker) worker->cancel.store(true);
-    Enable(true);
-  }
-  // Another page's job, or the other half's: nothing.
+  });
 }
 
 void korvu_panel_workram::start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel,
@@ -57,26 +50,15 @@ void korvu_panel_workram::start_workram(dump_request& request, const std::shared
   request.log = channel->log(log_view);
   request.quiet = 1;
   request.script_path = script_choice->GetStringSelection().utf8_string();
-  const wxString image = image_picker->GetTextCtrlValue();
-  if (image.empty()) {
-    log_view->AppendText("Enter filename to ROM image\n");
-    return;
-  }
-  request.image_path = image.utf8_string();
+  if (!image_path_take(image_picker, request.image_path)) return;
   dump_request_use_reader(request, reader_table);
 
   auto* dumper = new korvu_dumper(this, log_view, success_sound, fail_sound, nullptr, request, channel);
-  if (!job_thread_start(dumper, log_view)) return;
-  worker = channel;
-  *job_status = status;
-  Enable(false);
+  if (job_launch(dumper, channel, status)) Enable(false);  // the status names the half that runs
 }
 
 bool korvu_panel_workram::Enable(bool enable) {
-  for (wxWindow* control : {static_cast<wxWindow*>(read_script_choice), static_cast<wxWindow*>(read_image_picker),
-                            static_cast<wxWindow*>(write_script_choice), static_cast<wxWindow*>(write_image_picker)}) {
-    control->Enable(enable);
-  }
+  controls_enable({read_script_choice, read_image_picker, write_script_choice, write_image_picker}, enable);
   // The running half's button is its cancel button; the other half's waits.
   wxButton* running = *job_status == job_workram_read ? read_button
                       : *job_status == job_workram_write ? write_button

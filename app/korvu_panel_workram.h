@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/job_page.h"
 #include "app/panel_workram.h"
 
 struct dump_request;
-struct reader_ops;
-class job_channel;
 
-class korvu_panel_workram : public panel_workram {
+class korvu_panel_workram : public panel_workram, public job_page {
  public:
   korvu_panel_workram(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
                       wxTextCtrl* log_view);
@@ -29,12 +28,4 @@ class korvu_panel_workram : public panel_workram {
                wxFilePickerCtrl* image_picker, int32_t status);
   void start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel, wxChoice* script_choice,
                      wxFilePickerCtrl* image_picker, int32_t status);
-
- public:  // read by tests
-  std::shared_ptr<job_channel> worker;  // the channel of the last job started: cancel goes through it
-  const reader_ops* reader_table;
-  int32_t* job_status;
-  wxTextCtrl* log_view;
-  wxString success_sound;
-  wxString fail_sound;
 };

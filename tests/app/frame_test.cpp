@@ -1,7 +1,9 @@
 #include <wx/fileconf.h>
 
 #include "app/korvu_app.h"
+#include "app/korvu_panel_program.h"
 #include "app/korvu_panel_version.h"
+#include "app/korvu_panel_workram.h"
 #include "gui_fixture.h"
 #include "reader/reader_ops.h"
 
@@ -76,6 +78,26 @@ TEST_F(frame_test, keys_the_window_does_not_write_survive_the_rewrite) {
   for (const char* line : {"dump.database=my carts.xml", "dump.sound.success=", "workram.sound.fail=beep.wav",
                            "user.note=keep me", "size.x=350"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+}
+
+TEST_F(frame_test, each_job_page_reads_its_own_sounds) {
+  write_file("korvu.cfg", "dump.sound.success=d.wav\nprogram.sound.fail=p.wav\nworkram.sound.success=w.wav\n");
+  open(&reader_dummy);
+  const struct {
+    const job_page* page;
+    const char* success;
+    const char* fail;
+  } cases[] = {
+      {dump_page(), "d.wav", "doggrowl.wav"},
+      {static_cast<korvu_panel_program*>(frame->notebook->GetPage(1)), "cuckoo.wav", "p.wav"},
+      {static_cast<korvu_panel_workram*>(frame->notebook->GetPage(2)), "w.wav", "doggrowl.wav"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.page->success_sound, c.success);
+    EXPECT_EQ(c.page->fail_sound, c.fail);
+    EXPECT_EQ(c.page->reader_table, &reader_dummy);
+    EXPECT_EQ(c.page->job_status, &frame->job_status);
   }
 }
 

@@ -1,0 +1,53 @@
+#include "app/job_page.h"
+
+#include <wx/fileconf.h>
+#include <wx/filepicker.h>
+#include <wx/textctrl.h>
+
+#include "app/job_channel.h"
+#include "app/job_status.h"
+#include "app/job_thread.h"
+
+job_page::job_page(wxWindow* page, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
+                   wxTextCtrl* log_view, const wxString& prefix, const wxString& success_default)
+    : reader_table(reader_table),
+      job_status(job_status),
+      log_view(log_view),
+      success_sound(config->Read(prefix + ".sound.success", success_default)),
+      fail_sound(config->Read(prefix + ".sound.fail", "doggrowl.wav")),
+      page_(page) {}
+
+void job_page::start_button_press(int32_t own, const std::function<void()>& start) {
+  if (*job_status == job_idle) {
+    start();
+  } else if (*job_status == own) {
+    worker_stop();
+    page_->Enable(true);
+  }
+  // Another page's job: nothing.
+}
+
+void job_page::worker_stop() {
+  if (worker) worker->cancel.store(true);
+}
+
+bool job_page::image_path_take(const wxFilePickerCtrl* picker, std::string& path) const {
+  const wxString image = picker->GetTextCtrlValue();
+  if (image.empty()) {
+    log_view->AppendText("Enter filename to ROM image\n");
+    return false;
+  }
+  path = image.utf8_string();
+  return true;
+}
+
+bool job_page::job_launch(job_thread* thread, std::shared_ptr<job_channel> channel, int32_t status) {
+  if (!job_thread_start(thread, log_view)) return false;
+  worker = std::move(channel);
+  *job_status = status;
+  return true;
+}
+
+void controls_enable(std::initializer_list<wxWindow*> controls, bool enable) {
+  for (wxWindow* control : controls) control->Enable(enable);
+}
