@@ -13,7 +13,8 @@
 //   id_manufacurer, id_device   what the chip answers in its ID mode
 //   command_mask   the address bits the chip decodes in its command cycles:
 //                  0x7ff when only A10-A0 count (command addresses 0x555 and
-//                  0x2aa work), 0x7fff when A14-A0 count (0x5555 and 0x2aaa)
+//                  0x2aa work), 0x7fff when A14-A0 count (0x5555 and 0x2aaa);
+//                  a board whose command_reach does not cover it is refused
 //
 // "dummy" is for the dummy reader and is not listed on the program page.
 

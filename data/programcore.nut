@@ -10,6 +10,17 @@ const mode_top = 1;     // the image once, from the chip's start
 const mode_bottom = 2;  // the image once, ending at the end of the board's area
 const mode_full = 3;    // the board's whole area, the image repeated to fill it
 
+// "0x008000": the job's VM has no string library, so no format().
+function hex(value)
+{
+	local text = "";
+	for (local i = 0; i < 6; i++) {
+		text = "0123456789abcdef"[value & 15].tochar() + text;
+		value = value >> 4;
+	}
+	return "0x" + text;
+}
+
 // The banks [first, end) of the chip that a transfer mode programs.
 function transfer_banks(name, flash, mode, size, capacity)
 {
@@ -18,8 +29,8 @@ function transfer_banks(name, flash, mode, size, capacity)
 	}
 	local area = capacity < flash.size_max ? capacity : flash.size_max;
 	if (size > area) {
-		throw format("%s: the image (0x%06x bytes) is larger than the board's flash area (0x%06x bytes)",
-			name, size, area);
+		throw name + ": the image (" + hex(size) + " bytes) is larger than the board's flash area (" + hex(area) +
+			" bytes)";
 	}
 	local bank = flash.banksize;
 	switch (mode) {
@@ -32,9 +43,47 @@ function transfer_banks(name, flash, mode, size, capacity)
 	}
 }
 
+// The board script's file name, for messages.
+function board_name(script)
+{
+	local start = 0;
+	for (local i = 0; i < script.len(); i++) {
+		if (script[i] == '/' || script[i] == '\\') {
+			start = i + 1;
+		}
+	}
+	return script.slice(start);
+}
+
+// "A10-A0" for the address mask 0x7ff.
+function address_lines(mask)
+{
+	local top = -1;
+	for (; mask > 0; mask = mask >> 1) {
+		top++;
+	}
+	return "A" + top + "-A0";
+}
+
+// A chip decodes the address bits of its command_mask in command cycles; the
+// board's wiring and banks set only those of its command_reach. A chip that
+// needs more takes none of the commands, and its erase and program would do
+// nothing at all: refuse it before anything is written.
+function command_reach_check(script, chip, flash, device)
+{
+	if (!("command_reach" in flash)) {
+		throw board_name(script) + " does not say which command addresses its " + chip + " reaches (command_reach)";
+	}
+	if ((device.command_mask & ~flash.command_reach) != 0) {
+		throw board_name(script) + " cannot command the " + chip + " " + device.name + ": the chip decodes its" +
+			" command addresses on " + address_lines(device.command_mask) + ", the board reaches only " +
+			address_lines(flash.command_reach);
+	}
+}
+
 // Each chip is programmed by its own script thread; program_main runs both
 // at the same time, waking a thread when its chip has finished a request.
-function program_procedure(d, cpu_mode, cpu_size, cpu_capacity, ppu_mode, ppu_size, ppu_capacity)
+function program_procedure(d, script, cpu_mode, cpu_size, cpu_capacity, ppu_mode, ppu_size, ppu_capacity)
 {
 	local cpu = transfer_banks("program ROM", board.cpu_flash, cpu_mode, cpu_size, cpu_capacity);
 	local ppu = { first = 0, end = 0 };
@@ -42,6 +91,12 @@ function program_procedure(d, cpu_mode, cpu_size, cpu_capacity, ppu_mode, ppu_si
 		ppu = transfer_banks("character ROM", board.ppu_flash, ppu_mode, ppu_size, ppu_capacity);
 	} else if (ppu_mode != mode_empty && ppu_size > 0) {
 		throw "this board has no character ROM flash";
+	}
+	if (cpu.end > cpu.first) {
+		command_reach_check(script, "program flash", board.cpu_flash, cpu_device(d));
+	}
+	if (ppu.end > ppu.first) {
+		command_reach_check(script, "character flash", board.ppu_flash, ppu_device(d));
 	}
 	flash_setup(d);
 	if (cpu.end > cpu.first) {
@@ -67,11 +122,11 @@ function testrun(d, script, mapper, cpu_mode, cpu_size, cpu_capacity, ppu_mode, 
 	if (("vram_mirrorfind" in board) && board.vram_mirrorfind) {
 		vram_mirrorfind(d);
 	}
-	program_procedure(d, cpu_mode, cpu_size, cpu_capacity, ppu_mode, ppu_size, ppu_capacity);
+	program_procedure(d, script, cpu_mode, cpu_size, cpu_capacity, ppu_mode, ppu_size, ppu_capacity);
 }
 
 function program(d, script, mapper, cpu_mode, cpu_size, cpu_capacity, ppu_mode, ppu_size, ppu_capacity)
 {
 	dofile(script, true);
-	program_procedure(d, cpu_mode, cpu_size, cpu_capacity, ppu_mode, ppu_size, ppu_capacity);
+	program_procedure(d, script, cpu_mode, cpu_size, cpu_capacity, ppu_mode, ppu_size, ppu_capacity);
 }

@@ -92,6 +92,22 @@ SQInteger command_register(HSQUIRRELVM vm) {
   return 0;
 }
 
+// The chip chosen for this bus, for the core script's checks against the board.
+template <region_of side>
+SQInteger device_get(HSQUIRRELVM vm) {
+  program_request* request = job(vm);
+  if (!request) return SQ_ERROR;
+  const flash_device& device = (request->*side).device;
+  sq_newtable(vm);
+  sq_pushstring(vm, _SC("name"), -1);
+  sq_pushstring(vm, device.name.c_str(), -1);
+  sq_newslot(vm, -3, SQFalse);
+  sq_pushstring(vm, _SC("command_mask"), -1);
+  sq_pushinteger(vm, device.command_mask);
+  sq_newslot(vm, -3, SQFalse);
+  return 1;
+}
+
 template <region_of side, const program_ranges& ranges>
 SQInteger program_check(HSQUIRRELVM vm) {
   program_request* request = job(vm);
@@ -186,15 +202,25 @@ void program_block(program_request& request, flash_region& region) {
   region.offset = (region.offset + n) % region.size;
 }
 
+// With compare the whole request is read back. Without it, the first page
+// that is not blank is: a chip that took none of the commands (a device that
+// is not the one on the board) would otherwise pass as programmed.
 bool request_verified(program_request& request, flash_region& region) {
-  if (region.programmed == 0 || request.compare != 1) return true;
-  const std::vector<uint8_t> expected = expected_bytes(region);
+  const bool whole = request.compare == 1;
+  if (region.programmed == 0 || (!whole && !region.sample_pending)) return true;
+  std::vector<uint8_t> expected = expected_bytes(region);
+  if (!whole && expected.size() > size_t(reader_page)) expected.resize(reader_page);
   const bool blank = std::all_of(expected.begin(), expected.end(), [](uint8_t b) { return b == 0xff; });
   if (region.device.erase_require && blank) return true;
   std::vector<uint8_t> read_back(expected.size());
-  region.bus->read(request.reader, &progress_none, region.compare_address, region.compare_length, read_back.data());
+  region.bus->read(request.reader, &progress_none, region.compare_address, int32_t(read_back.size()),
+                   read_back.data());
+  region.sample_pending = 0;
   if (read_back == expected) return true;
-  log_printf(request.log, "%s memory compare failed, offset 0x%06x\n", region.name, region.programmed);
+  if (whole)
+    log_printf(request.log, "%s memory compare failed, offset 0x%06x\n", region.name, region.programmed);
+  else
+    log_printf(request.log, "%s check failed: the first programmed page reads back wrong\n", region.name);
   return false;
 }
 
@@ -270,6 +296,8 @@ constexpr native_binding test_natives[] = {
     KORVU_NATIVE("cpu_write", cpu_write_test),
     KORVU_NATIVE("cpu_command", command_register<cpu_side>),
     KORVU_NATIVE("ppu_command", command_register<ppu_side>),
+    KORVU_NATIVE("cpu_device", device_get<cpu_side>),
+    KORVU_NATIVE("ppu_device", device_get<ppu_side>),
     KORVU_NATIVE("cpu_program", (program_check<cpu_side, cpu_ranges>)),
     KORVU_NATIVE("ppu_program", (program_check<ppu_side, ppu_ranges>)),
     KORVU_NATIVE("cpu_erase", native_nothing),
@@ -283,6 +311,8 @@ constexpr native_binding real_natives[] = {
     KORVU_NATIVE("cpu_write", cpu_write_real),
     KORVU_NATIVE("cpu_command", command_register<cpu_side>),
     KORVU_NATIVE("ppu_command", command_register<ppu_side>),
+    KORVU_NATIVE("cpu_device", device_get<cpu_side>),
+    KORVU_NATIVE("ppu_device", device_get<ppu_side>),
     KORVU_NATIVE("cpu_program", program_start<cpu_side>),
     KORVU_NATIVE("ppu_program", program_start<ppu_side>),
     KORVU_NATIVE("cpu_erase", erase_start<cpu_side>),

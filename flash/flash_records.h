@@ -37,7 +37,8 @@ struct flash_region {
   int32_t command_2aaa = 0;
   int32_t command_5555 = 0;
   progress_sink progress = progress_none;
-  uint8_t erase_check = 0;  // erased: the chip's address 0 must read erased once it is idle
+  uint8_t erase_check = 0;     // erased: the chip's address 0 must read erased once it is idle
+  uint8_t sample_pending = 1;  // without compare: no page has been read back yet
 };
 
 struct program_request {

@@ -79,13 +79,6 @@ bool cartridge::chr_chip_address(uint16_t address, size_t& chip_address) const {
   return true;
 }
 
-void cartridge::flash_command(rom_bus bus, uint16_t address, uint8_t value, uint16_t) {
-  if (bus == rom_bus::cpu)
-    cpu_write(address, value);
-  else
-    ppu_write(address, value);
-}
-
 void cartridge::cpu_write(uint16_t address, uint8_t value) {
   ++cycle_;
   if (address >= 0x8000) {

@@ -63,10 +63,6 @@ class cartridge {
   void socket_attach(rom_bus bus, rom_socket* chip) { (bus == rom_bus::cpu ? prg_socket_ : chr_socket_) = chip; }
   std::vector<uint8_t>& prg_memory() { return config_.prg; }
   std::vector<uint8_t>& chr_memory() { return chr_; }
-  // One command cycle of the reader's flash routine, meant for the chip's
-  // command address `chip_command`. A board whose flash needs bank switches
-  // for its command addresses does them here.
-  virtual void flash_command(rom_bus bus, uint16_t address, uint8_t value, uint16_t chip_command);
   const cartridge_config& config() const { return config_; }
 
  protected:

@@ -9,7 +9,7 @@ flash_firmware::~flash_firmware() { cart_.socket_attach(bus_, nullptr); }
 
 void flash_firmware::cycle(uint16_t chip_command, uint8_t value) {
   const uint16_t address = chip_command == 0x5555 ? config_.command_5555 : config_.command_2aaa;
-  cart_.flash_command(bus_, address, value, chip_command);
+  bus_write(address, value);
 }
 
 void flash_firmware::unlock(uint8_t command) {

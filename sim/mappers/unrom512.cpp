@@ -17,16 +17,6 @@ class unrom512 final : public cartridge {
     select(0);
   }
 
-  // The chip's $5555 lies in bank 1 at $9555, its $2AAA in bank 0 at
-  // $AAAA: each command cycle gets its bank, then the program's bank returns.
-  void flash_command(rom_bus bus, uint16_t address, uint8_t value, uint16_t chip_command) override {
-    if (bus != rom_bus::cpu) return cartridge::flash_command(bus, address, value, chip_command);
-    const uint8_t program_bank = register_;
-    select(uint8_t((register_ & 0xe0) | (chip_command >> 14)));
-    cpu_write(address, value);
-    select(program_bank);
-  }
-
  private:
   void register_write(uint16_t address, uint8_t value) override {
     if (address >= 0xc000) select(value);
@@ -34,12 +24,9 @@ class unrom512 final : public cartridge {
   bool flash_write_reaches(uint16_t address) const override { return address < 0xc000; }
 
   void select(uint8_t value) {
-    register_ = value;
     map_prg(0, value & 0x1f, bank_16k);
     map_chr(0, (value >> 5) & 3, bank_8k);
   }
-
-  uint8_t register_ = 0;
 };
 
 }  // namespace

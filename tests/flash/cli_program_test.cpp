@@ -1,11 +1,13 @@
 // korvu-cli program, devices and sim new-cart on a virtual flash cartridge:
 // a programmed cartridge dumps back as the image; a stuck bit fails --compare
-// with the chip and offset, and the exit status says so.
+// with the chip and offset; a chip the board cannot command is refused before
+// anything is written, and one that took nothing fails even without --compare.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "cli_run.h"
 #include "tests/flash/flash_fixture.h"
@@ -22,7 +24,8 @@ struct cli_program : ::testing::Test {
 
   void SetUp() override {
     fs::create_directories(dir);
-    for (const char* name : {"dumpcore.nut", "programcore.nut", "flashdevice.nut", "nrom_flash.af"})
+    for (const char* name :
+         {"dumpcore.nut", "programcore.nut", "flashdevice.nut", "nrom_flash.af", "mmc3_flash.af", "unrom512.af"})
       fs::copy_file(fs::path(KORVU_DATA_DIR) / name, dir / name);
     test_image_write((dir / "game.nes").string(), image);
   }
@@ -101,17 +104,100 @@ TEST_F(cli_program, an_image_larger_than_the_device_is_refused) {
   EXPECT_NE(r.out.find("Program Flash image size is larger than target device"), std::string::npos) << r.out;
 }
 
-TEST_F(cli_program, a_chip_the_board_cannot_command_fails_at_its_erase) {
-  // The MMC3 flash board reaches only $x555/$x2AA of its program flash; an SST39SF040 wants $5555/$2AAA.
-  fs::copy_file(fs::path(KORVU_DATA_DIR) / "mmc3_flash.af", dir / "mmc3_flash.af");
-  ASSERT_EQ(cli(dir, "sim new-cart old.cart --mapper 4 --prg-chip SST39SF040 --chr-chip AM29F040 --time-scale 0").status,
-            0);
-  std::ofstream(dir / "old.prg", std::ios::binary) << std::string(0x80000, '\x5a');  // an earlier game
-  test_image_write((dir / "mmc3.nes").string(), {4, true, rom_fill(0x20000, 3), rom_fill(0x20000, 4)});
-  const run_result r = cli(dir, "program --board mmc3_flash.af --image mmc3.nes --prg-device SST39SF040 "
-                                "--chr-device AM29F040 --reader sim:old.cart");
+// The chips of a virtual cartridge hold an earlier game; the job must leave them so.
+struct old_cart {
+  fs::path dir;
+  std::vector<std::string> chip_files;
+  std::string old_game(size_t size) const { return std::string(size, '\x5a'); }
+  void make(const std::string& options, size_t prg_size, size_t chr_size) {
+    ASSERT_EQ(cli(dir, "sim new-cart old.cart " + options + " --time-scale 0").status, 0);
+    std::ofstream(dir / "old.prg", std::ios::binary) << old_game(prg_size);
+    chip_files = {"old.prg"};
+    if (chr_size == 0) return;
+    std::ofstream(dir / "old.chr", std::ios::binary) << old_game(chr_size);
+    chip_files.push_back("old.chr");
+  }
+  bool untouched() const {
+    for (const std::string& name : chip_files) {
+      std::ifstream in(dir / name, std::ios::binary);
+      const std::string held{std::istreambuf_iterator<char>(in), {}};
+      if (held != old_game(held.size()) || held.empty()) return false;
+    }
+    return true;
+  }
+};
+
+struct refusal_case {
+  const char* board;
+  const char* cart;  // sim new-cart options
+  size_t prg_chip_size;
+  size_t chr_chip_size;  // 0: CHR RAM
+  const char* devices;
+  const char* message;
+};
+
+class cli_program_refusal : public cli_program, public testing::WithParamInterface<refusal_case> {};
+
+// A chip that decodes more command address lines than the board can set
+// would take no command: erase and program would do nothing, silently.
+TEST_P(cli_program_refusal, names_the_chip_and_the_board_and_writes_nothing) {
+  const refusal_case& c = GetParam();
+  old_cart cart{dir};
+  cart.make(c.cart, c.prg_chip_size, c.chr_chip_size);
+  test_image_write((dir / "refused.nes").string(), {0, true, rom_fill(0x8000, 3), rom_fill(c.chr_chip_size ? 0x2000 : 0, 4)});
+  const run_result r = cli(dir, std::string("program --board ") + c.board + " --image refused.nes " + c.devices +
+                                    " --reader sim:old.cart");
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("Program Flash erase failed\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  EXPECT_TRUE(cart.untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    boards, cli_program_refusal,
+    testing::Values(
+        refusal_case{"mmc3_flash.af", "--mapper 4 --prg-chip SST39SF040 --chr-chip AM29F040", 0x80000, 0x80000,
+                     "--prg-device SST39SF040 --chr-device AM29F040",
+                     "mmc3_flash.af cannot command the program flash SST39SF040: the chip decodes its command "
+                     "addresses on A14-A0, the board reaches only A10-A0"},
+        refusal_case{"nrom_flash.af", "--prg-chip AM29F010 --chr-chip SST39SF010A", 0x20000, 0x20000,
+                     "--prg-device AM29F010 --chr-device SST39SF010A",
+                     "nrom_flash.af cannot command the character flash SST39SF010A: the chip decodes its command "
+                     "addresses on A14-A0, the board reaches only A12-A0"},
+        refusal_case{"unrom512.af", "--mapper 30 --prg-chip SST39SF040", 0x80000, 0,
+                     "--prg-device SST39SF040 --chr-device AM29F040",
+                     "unrom512.af cannot command the program flash SST39SF040: the chip decodes its command "
+                     "addresses on A14-A0, the board reaches only A13-A0"}));
+
+TEST_F(cli_program, a_board_script_that_does_not_say_what_it_reaches_is_refused) {
+  std::ifstream shipped(dir / "nrom_flash.af");
+  std::string script{std::istreambuf_iterator<char>(shipped), {}};
+  const std::string key = ", command_reach = 0x7fff";
+  ASSERT_NE(script.find(key), std::string::npos);
+  script.erase(script.find(key), key.size());
+  std::ofstream(dir / "mine.af") << script;
+  old_cart cart{dir};
+  cart.make("--prg-chip AM29F010 --chr-chip AM29F010", 0x20000, 0x20000);
+  const run_result r = cli(dir, "program --board mine.af --image game.nes --prg-device AM29F010 --chr-device AM29F010 "
+                                "--reader sim:old.cart");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("mine.af does not say which command addresses its program flash reaches (command_reach)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(cart.untouched());
+}
+
+// The board can command the chosen device, but the cartridge holds another
+// chip that takes none of its commands; blank, it passes the erase check.
+TEST_F(cli_program, without_compare_a_chip_that_took_nothing_still_fails_the_job) {
+  ASSERT_EQ(cli(dir, "sim new-cart blank.cart --mapper 4 --prg-chip SST39SF040 --chr-chip AM29F040 --time-scale 0")
+                .status,
+            0);
+  test_image_write((dir / "mmc3.nes").string(), {4, true, rom_fill(0x20000, 5), rom_fill(0x20000, 6)});
+  const run_result r = cli(dir, "program --board mmc3_flash.af --image mmc3.nes --prg-device AM29F040 "
+                                "--chr-device AM29F040 --reader sim:blank.cart");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Program Flash check failed: the first programmed page reads back wrong\n"), std::string::npos)
+      << r.out;
 }
 
 TEST_F(cli_program, devices_lists_the_catalogue_without_dummy) {

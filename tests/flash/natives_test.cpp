@@ -155,6 +155,38 @@ TEST_P(blank_request, is_read_back_only_on_chips_that_were_not_erased) {
 
 INSTANTIATE_TEST_SUITE_P(devices, blank_request, testing::Values(blank_case{true, 0}, blank_case{false, 1}));
 
+struct sample_case {
+  bool erase_require;
+  int32_t corrupt_at;  // -1: none
+  bool fails;
+  int32_t programmed;  // when the loop ends
+};
+
+class sample_without_compare : public testing::TestWithParam<sample_case> {};
+
+// Three requests, the first blank: without compare one page is read back,
+// the first that an erased chip does not already hold.
+TEST_P(sample_without_compare, reads_back_one_page_that_is_not_erased) {
+  const sample_case& c = GetParam();
+  native_fixture f;
+  std::vector<uint8_t> prg = rom_fill(0x8000, 22);
+  std::fill(prg.begin(), prg.begin() + 0x1000, 0xff);
+  f.image(prg, rom_fill(0x2000, 23), c.erase_require);
+  fake_flash_state().cpu.corrupt_at = c.corrupt_at;
+  ASSERT_TRUE(f.run(true, programming("for (local a = 0x8000; a < 0xb000; a += 0x1000) cpu_program(d, a, 0x1000);",
+                                      "")));
+  EXPECT_EQ(fake_flash_state().cpu.reads, 1);
+  EXPECT_EQ(f.request.verify_failed, c.fails);
+  EXPECT_EQ(f.log.has("Program Flash check failed: the first programmed page reads back wrong\n"), c.fails)
+      << f.log.text;
+  EXPECT_EQ(f.request.cpu.programmed, c.programmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(pages, sample_without_compare,
+                         testing::Values(sample_case{true, -1, false, 0x3000}, sample_case{true, 0x90ff, true, 0x2000},
+                                         sample_case{true, 0x9100, false, 0x3000},
+                                         sample_case{false, 0x8010, true, 0x1000}));
+
 TEST(program_main, a_zero_length_request_is_done_at_once) {
   native_fixture f;
   f.image(rom_fill(0x8000, 12), rom_fill(0x2000, 13), true);

@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                     round_trip_case{"nrom_flash.af", 0, "SST39SF010A", "MX29F040", 0x4000, 0x2000, true},
                     round_trip_case{"nrom_flash.af", 0, "W29C020", "M29F010B", 0x8000, 0x2000, true},
                     round_trip_case{"nrom_flash.af", 0, "AT29C010A", "HY29F040A", 0x8000, 0x2000, true},
-                    round_trip_case{"unrom512.af", 30, "SST39SF040", "", 0x80000, 0, false},
-                    round_trip_case{"unrom512.af", 30, "SST39SF010A", "", 0x10000, 0, false},
+                    round_trip_case{"unrom512.af", 30, "AM29F040", "", 0x80000, 0, false},
+                    round_trip_case{"unrom512.af", 30, "M29F010B", "", 0x10000, 0, false},
                     round_trip_case{"mmc3_flash.af", 4, "AM29F010", "SST39SF010A", 0x20000, 0x20000, false},
                     round_trip_case{"mmc3_flash.af", 4, "M29F010B", "AT29C010A", 0x10000, 0x8000, false},
                     round_trip_case{"mmc3_flash.af", 4, "AM29F010", "W29C020", 0x20000, 0x20000, false}));
