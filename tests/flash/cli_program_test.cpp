@@ -121,7 +121,7 @@ struct old_cart {
     for (const std::string& name : chip_files) {
       std::ifstream in(dir / name, std::ios::binary);
       const std::string held{std::istreambuf_iterator<char>(in), {}};
-      if (held != old_game(held.size()) || held.empty()) return false;
+      if (held.empty() || held != old_game(held.size())) return false;
     }
     return true;
   }
@@ -144,7 +144,8 @@ TEST_P(cli_program_refusal, names_the_chip_and_the_board_and_writes_nothing) {
   const refusal_case& c = GetParam();
   old_cart cart{dir};
   cart.make(c.cart, c.prg_chip_size, c.chr_chip_size);
-  test_image_write((dir / "refused.nes").string(), {0, true, rom_fill(0x8000, 3), rom_fill(c.chr_chip_size ? 0x2000 : 0, 4)});
+  const size_t chr_size = c.chr_chip_size > 0 ? 0x2000 : 0;
+  test_image_write((dir / "refused.nes").string(), {0, true, rom_fill(0x8000, 3), rom_fill(chr_size, 4)});
   const run_result r = cli(dir, std::string("program --board ") + c.board + " --image refused.nes " + c.devices +
                                     " --reader sim:old.cart");
   EXPECT_EQ(r.status, 1) << r.out;
