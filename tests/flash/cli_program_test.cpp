@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -104,11 +105,25 @@ TEST_F(cli_program, an_image_larger_than_the_device_is_refused) {
   EXPECT_NE(r.out.find("Program Flash image size is larger than target device"), std::string::npos) << r.out;
 }
 
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// `name`: a copy of a shipped board script with one piece of its text replaced.
+void board_variant(const fs::path& dir, const std::string& board, const std::string& piece, const std::string& with,
+                   const std::string& name) {
+  std::string script = file_text(dir / board);
+  ASSERT_NE(script.find(piece), std::string::npos) << piece;
+  script.replace(script.find(piece), piece.size(), with);
+  std::ofstream(dir / name) << script;
+}
+
 // The chips of a virtual cartridge hold an earlier game; the job must leave them so.
 struct old_cart {
   fs::path dir;
   std::vector<std::string> chip_files;
-  std::string old_game(size_t size) const { return std::string(size, '\x5a'); }
+  static std::string old_game(size_t size) { return std::string(size, '\x5a'); }
   void make(const std::string& options, size_t prg_size, size_t chr_size) {
     ASSERT_EQ(cli(dir, "sim new-cart old.cart " + options + " --time-scale 0").status, 0);
     std::ofstream(dir / "old.prg", std::ios::binary) << old_game(prg_size);
@@ -117,13 +132,12 @@ struct old_cart {
     std::ofstream(dir / "old.chr", std::ios::binary) << old_game(chr_size);
     chip_files.push_back("old.chr");
   }
+  bool holds_old_game(const std::string& chip_file) const {
+    const std::string held = file_text(dir / chip_file);
+    return !held.empty() && held == old_game(held.size());
+  }
   bool untouched() const {
-    for (const std::string& name : chip_files) {
-      std::ifstream in(dir / name, std::ios::binary);
-      const std::string held{std::istreambuf_iterator<char>(in), {}};
-      if (held.empty() || held != old_game(held.size())) return false;
-    }
-    return true;
+    return std::all_of(chip_files.begin(), chip_files.end(), [&](const std::string& f) { return holds_old_game(f); });
   }
 };
 
@@ -134,23 +148,36 @@ struct refusal_case {
   size_t chr_chip_size;  // 0: CHR RAM
   const char* devices;
   const char* message;
+  const char* reach;      // the board script's command_reach of the refused chip
+  const char* chip_file;  // that chip's contents
 };
 
-class cli_program_refusal : public cli_program, public testing::WithParamInterface<refusal_case> {};
+class cli_program_refusal : public cli_program, public testing::WithParamInterface<refusal_case> {
+ protected:
+  run_result program_with(const std::string& board) {
+    return cli(dir, "program --board " + board + " --image refused.nes " + GetParam().devices + " --reader sim:old.cart");
+  }
+};
 
 // A chip that decodes more command address lines than the board can set
-// would take no command: erase and program would do nothing, silently.
+// would take no command: erase and program would do nothing, silently. A
+// copy of the script that claims the lines shows that the chip really takes
+// nothing there.
 TEST_P(cli_program_refusal, names_the_chip_and_the_board_and_writes_nothing) {
   const refusal_case& c = GetParam();
   old_cart cart{dir};
   cart.make(c.cart, c.prg_chip_size, c.chr_chip_size);
   const size_t chr_size = c.chr_chip_size > 0 ? 0x2000 : 0;
   test_image_write((dir / "refused.nes").string(), {0, true, rom_fill(0x8000, 3), rom_fill(chr_size, 4)});
-  const run_result r = cli(dir, std::string("program --board ") + c.board + " --image refused.nes " + c.devices +
-                                    " --reader sim:old.cart");
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  const run_result refused = program_with(c.board);
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find(c.message), std::string::npos) << refused.out;
   EXPECT_TRUE(cart.untouched());
+
+  board_variant(dir, c.board, c.reach, "command_reach = 0x7fff", "claims.af");
+  const run_result claimed = program_with("claims.af");
+  EXPECT_EQ(claimed.status, 1) << claimed.out;
+  EXPECT_TRUE(cart.holds_old_game(c.chip_file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,23 +186,21 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"mmc3_flash.af", "--mapper 4 --prg-chip SST39SF040 --chr-chip AM29F040", 0x80000, 0x80000,
                      "--prg-device SST39SF040 --chr-device AM29F040",
                      "mmc3_flash.af cannot command the program flash SST39SF040: the chip decodes its command "
-                     "addresses on A14-A0, the board reaches only A10-A0"},
+                     "addresses on A14-A0, the board reaches only A10-A0",
+                     "command_reach = 0x7ff }", "old.prg"},
         refusal_case{"nrom_flash.af", "--prg-chip AM29F010 --chr-chip SST39SF010A", 0x20000, 0x20000,
                      "--prg-device AM29F010 --chr-device SST39SF010A",
                      "nrom_flash.af cannot command the character flash SST39SF010A: the chip decodes its command "
-                     "addresses on A14-A0, the board reaches only A12-A0"},
+                     "addresses on A14-A0, the board reaches only A12-A0",
+                     "command_reach = 0x1fff", "old.chr"},
         refusal_case{"unrom512.af", "--mapper 30 --prg-chip SST39SF040", 0x80000, 0,
                      "--prg-device SST39SF040 --chr-device AM29F040",
                      "unrom512.af cannot command the program flash SST39SF040: the chip decodes its command "
-                     "addresses on A14-A0, the board reaches only A13-A0"}));
+                     "addresses on A14-A0, the board reaches only A13-A0",
+                     "command_reach = 0x3fff", "old.prg"}));
 
 TEST_F(cli_program, a_board_script_that_does_not_say_what_it_reaches_is_refused) {
-  std::ifstream shipped(dir / "nrom_flash.af");
-  std::string script{std::istreambuf_iterator<char>(shipped), {}};
-  const std::string key = ", command_reach = 0x7fff";
-  ASSERT_NE(script.find(key), std::string::npos);
-  script.erase(script.find(key), key.size());
-  std::ofstream(dir / "mine.af") << script;
+  board_variant(dir, "nrom_flash.af", ", command_reach = 0x7fff", "", "mine.af");
   old_cart cart{dir};
   cart.make("--prg-chip AM29F010 --chr-chip AM29F010", 0x20000, 0x20000);
   const run_result r = cli(dir, "program --board mine.af --image game.nes --prg-device AM29F010 --chr-device AM29F010 "
