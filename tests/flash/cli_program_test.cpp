@@ -155,7 +155,8 @@ struct refusal_case {
 class cli_program_refusal : public cli_program, public testing::WithParamInterface<refusal_case> {
  protected:
   run_result program_with(const std::string& board) {
-    return cli(dir, "program --board " + board + " --image refused.nes " + GetParam().devices + " --reader sim:old.cart");
+    return cli(dir, "program --board " + board + " --image refused.nes " + GetParam().devices +
+                        " --reader sim:old.cart");
   }
 };
 
