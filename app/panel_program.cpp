@@ -34,15 +34,27 @@ panel_program::panel_program(wxWindow* parent, wxWindowID id, const wxPoint& pos
   form_row(files, image_label, image_picker);
   page->Add(files, 0, wxEXPAND, 0);
 
+  // Choices wide enough to show every device name in full leave no room
+  // beside them for the label in the default window: it goes under them.
   const auto chip_rows = [&](wxStaticLine* line, wxStaticText* title, wxGauge* gauge, wxChoice* device,
                              wxChoice* transfer, wxStaticText* label) {
     page->Add(line, 0, wxEXPAND | wxALL, 2);
-    page->Add(gauge_row(title, gauge), 1, wxEXPAND, 0);
-    auto* options = new wxBoxSizer(wxHORIZONTAL);
-    options->Add(device, 0, wxALL, 5);
-    options->Add(transfer, 0, wxALL, 5);
-    options->Add(label, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    page->Add(options, 1, wxALIGN_RIGHT, 0);
+    auto* choices = new wxBoxSizer(wxHORIZONTAL);
+    choices->Add(device, 0, wxLEFT | wxRIGHT, 5);
+    choices->Add(transfer, 0, wxLEFT | wxRIGHT, 5);
+    // Closer gaps around the label: the page must stay as low as the others,
+    // or the log view below the notebook loses a line.
+    auto* options = new wxBoxSizer(wxVERTICAL);
+    options->Add(choices, 0, wxALIGN_RIGHT | wxTOP, 5);
+    options->AddSpacer(3);
+    options->Add(label, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 5);
+    options->AddSpacer(3);
+    // One share per chip: rows of unequal height that each took a share
+    // would all be stretched to the tallest.
+    auto* chip = new wxBoxSizer(wxVERTICAL);
+    chip->Add(gauge_row(title, gauge), 1, wxEXPAND, 0);
+    chip->Add(options, 0, wxALIGN_RIGHT, 0);
+    page->Add(chip, 1, wxEXPAND, 0);
   };
   chip_rows(line1, cpu_title, cpu_gauge, cpu_device_choice, cpu_transfer_choice, cpu_label);
   chip_rows(line2, ppu_title, ppu_gauge, ppu_device_choice, ppu_transfer_choice, ppu_label);

@@ -1,3 +1,4 @@
+#include <wx/choice.h>
 #include <wx/fileconf.h>
 
 #include "app/korvu_app.h"
@@ -99,6 +100,30 @@ TEST_F(frame_test, each_job_page_reads_its_own_sounds) {
     EXPECT_EQ(c.page->reader_table, &reader_dummy);
     EXPECT_EQ(c.page->job_status, &frame->job_status);
   }
+}
+
+TEST_F(frame_test, every_page_fits_the_default_window_above_four_lines_of_log) {
+  for (const char* name : {"programcore.nut", "flashdevice.nut", "nrom.ad", "nrom_flash.af", "mmc1.ae"}) {
+    std::filesystem::copy_file(std::filesystem::path(KORVU_DATA_DIR) / name, dir / name);
+  }
+  open(&reader_dummy);
+  ASSERT_EQ(frame->GetSize(), wxSize(340, 460));
+  for (size_t i = 0; i < frame->notebook->GetPageCount(); i++) {
+    frame->notebook->SetSelection(i);
+    pump();
+    const wxWindow* page = frame->notebook->GetPage(i);
+    const wxRect area(page->GetClientSize());
+    for (const wxWindow* control : page->GetChildren()) {
+      const wxRect rect = control->GetRect();
+      const wxString what = frame->notebook->GetPageText(i) + ": " + control->GetClassInfo()->GetClassName() + " " +
+                            control->GetLabel();
+      EXPECT_TRUE(area.Contains(rect)) << what;
+      EXPECT_GE(rect.width, control->GetMinSize().x) << what;
+      // Narrower than its longest entry, a choice cuts the device names short.
+      if (dynamic_cast<const wxChoice*>(control)) EXPECT_GE(rect.width, control->GetBestSize().x) << what;
+    }
+  }
+  EXPECT_GE(frame->text->GetClientSize().y, 4 * frame->text->GetCharHeight());
 }
 
 TEST_F(frame_test, version_page_shows_the_build_and_the_library_versions) {
