@@ -120,7 +120,9 @@ TEST_F(frame_test, every_page_fits_the_default_window_above_four_lines_of_log) {
       EXPECT_TRUE(area.Contains(rect)) << what;
       EXPECT_GE(rect.width, control->GetMinSize().x) << what;
       // Narrower than its longest entry, a choice cuts the device names short.
-      if (dynamic_cast<const wxChoice*>(control)) EXPECT_GE(rect.width, control->GetBestSize().x) << what;
+      if (dynamic_cast<const wxChoice*>(control)) {
+        EXPECT_GE(rect.width, control->GetBestSize().x) << what;
+      }
     }
   }
   EXPECT_GE(frame->text->GetClientSize().y, 4 * frame->text->GetCharHeight());

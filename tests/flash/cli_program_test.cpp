@@ -166,7 +166,7 @@ class cli_program_refusal : public cli_program, public testing::WithParamInterfa
 // nothing there.
 TEST_P(cli_program_refusal, names_the_chip_and_the_board_and_writes_nothing) {
   const refusal_case& c = GetParam();
-  old_cart cart{dir};
+  old_cart cart{dir, {}};
   cart.make(c.cart, c.prg_chip_size, c.chr_chip_size);
   const size_t chr_size = c.chr_chip_size > 0 ? 0x2000 : 0;
   test_image_write((dir / "refused.nes").string(), {0, true, rom_fill(0x8000, 3), rom_fill(chr_size, 4)});
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(cli_program, a_board_script_that_does_not_say_what_it_reaches_is_refused) {
   board_variant(dir, "nrom_flash.af", ", command_reach = 0x7fff", "", "mine.af");
-  old_cart cart{dir};
+  old_cart cart{dir, {}};
   cart.make("--prg-chip AM29F010 --chr-chip AM29F010", 0x20000, 0x20000);
   const run_result r = cli(dir, "program --board mine.af --image game.nes --prg-device AM29F010 --chr-device AM29F010 "
                                 "--reader sim:old.cart");
