@@ -55,11 +55,15 @@ SQInteger ppu_read_real(HSQUIRRELVM vm) {
   return request ? region_read(vm, *request, request->ppu) : SQ_ERROR;
 }
 
-SQRESULT fetch_block_length(HSQUIRRELVM vm, SQInteger& address, SQInteger& length) {
-  if (!request_arg(vm)) return SQ_ERROR;
-  if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
-  if (length <= 0) return sq_throwerror(vm, _SC("length error"));
-  return SQ_OK;
+// The request of a cpu_read_block call whose arguments passed; null after a raise.
+dump_request* fetch_block_length(HSQUIRRELVM vm, SQInteger& address, SQInteger& length) {
+  dump_request* request = request_arg(vm);
+  if (!request || SQ_FAILED(script_int_args(vm, {&address, &length}))) return nullptr;
+  if (length <= 0) {
+    sq_throwerror(vm, _SC("length error"));
+    return nullptr;
+  }
+  return request;
 }
 
 void push_bytes(HSQUIRRELVM vm, const std::vector<uint8_t>& bytes) {
@@ -73,7 +77,7 @@ void push_bytes(HSQUIRRELVM vm, const std::vector<uint8_t>& bytes) {
 SQInteger cpu_read_block_test(HSQUIRRELVM vm) {
   SQInteger address = 0;
   SQInteger length = 0;
-  if (SQ_FAILED(fetch_block_length(vm, address, length))) return SQ_ERROR;
+  if (!fetch_block_length(vm, address, length)) return SQ_ERROR;
   push_bytes(vm, std::vector<uint8_t>(static_cast<size_t>(length), 0));
   return 1;
 }
@@ -81,8 +85,8 @@ SQInteger cpu_read_block_test(HSQUIRRELVM vm) {
 SQInteger cpu_read_block_real(HSQUIRRELVM vm) {
   SQInteger address = 0;
   SQInteger length = 0;
-  if (SQ_FAILED(fetch_block_length(vm, address, length))) return SQ_ERROR;
-  dump_request* request = request_arg(vm);
+  dump_request* request = fetch_block_length(vm, address, length);
+  if (!request) return SQ_ERROR;
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   request->cpu.bus->read(request->reader, &progress_none, static_cast<int32_t>(address),
                          static_cast<int32_t>(length), bytes.data());
