@@ -42,27 +42,17 @@ struct flash_region {
   std::chrono::steady_clock::time_point busy_since{};  // when the chip was last given work
 };
 
-struct program_request {
-  std::string script_path;
-  std::string image_path;
-  reader_handle* reader = nullptr;
-  const reader_ops* ops = nullptr;
+struct program_request : job_context {
+  program_request() : job_context("programcore.nut") {}
   flash_region cpu;
   flash_region ppu;
   int32_t mapper = 0;
   int32_t mirroring = 0;  // 1 vertical
   bool compare = false;
   bool any_mapper = false; // program an image whose mapper the board script does not name
-  log_sink log;
-  raise_error_fn raise_error = throw_text;
-
-  std::string core_script = "programcore.nut";
   std::string device_table = flash_device_file;  // names the chip that answered an identity check
-  run_outcome real_run = run_outcome::not_run;
   bool verify_failed = false;  // a check failed, or a script thread raised
   bool reading_back = false;   // the script's requests now read the chips back instead of programming
-  void* real_vm = nullptr;     // the real run's main VM: program requests must come from its threads
-  job_control control;
 };
 
 // The reader kind a job uses, and each chip's bus on it.

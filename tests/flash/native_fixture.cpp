@@ -34,10 +34,8 @@ bool native_fixture::run(bool real, const std::string& body) {
   const std::string path = testing::TempDir() + "flash-natives-" + std::to_string(serial++) + ".nut";
   std::ofstream(path) << "function run(d, script) {\n" << body << "\n}\n";
   script_vm vm(&request.log, &request.control);
-  (real ? flash_bind_real : flash_bind_test)(vm);
-  request.real_vm = real ? static_cast<HSQUIRRELVM>(vm) : nullptr;
+  flash_natives_register(vm, real ? script_run::real : script_run::test);
   const bool ran = script_load(vm, path) && script_call(vm, _SC("run"), &request, "", {});
-  request.real_vm = nullptr;
   std::filesystem::remove(path);
   return ran;
 }
