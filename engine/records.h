@@ -17,7 +17,8 @@ struct bus_ops;
 struct reader_ops;
 struct reader_handle;
 
-// The multiplier that lets the dump find the ROM's size on the cartridge.
+// The multiplier that lets the dump find the ROM's size on the cartridge; the
+// core script sees it as this number.
 constexpr int32_t increase_auto = 11;
 
 struct memory_region {
@@ -25,8 +26,6 @@ struct memory_region {
   const char* name = "";
   int32_t size = 0;
   int32_t offset = 0;
-  int32_t attribute = 0;      // 1 read from the cartridge, 0 written to it, 2 unused
-  int32_t transfer_mode = 3;  // the whole memory
   std::vector<uint8_t> data;  // empty until memory_new makes it
   int64_t counted = 0;        // test run: bytes the script asked for (a loop may ask for more than 2 GiB)
   int32_t increase = 1;       // 1, 2, 4, or increase_auto
@@ -53,18 +52,21 @@ struct held_writes {
   std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> unchanged_blocks;
 };
 
+// What a dump request does with the cartridge.
+enum class job_kind { dump, ram_read, ram_write };
+
 struct dump_request {
-  int32_t mode = 0;  // 0 dump, 1 read work RAM, 2 write work RAM
+  job_kind kind = job_kind::dump;
   std::string script_path;
   std::string image_path;
-  std::vector<uint8_t>* ram_read_into = nullptr;  // mode 1: the RAM goes here, not into image_path
+  std::vector<uint8_t>* ram_read_into = nullptr;  // ram_read: the RAM goes here, not into image_path
   reader_handle* reader = nullptr;
   const reader_ops* ops = nullptr;
   memory_region cpu;
   memory_region ppu;
   int32_t mapper = -1;
-  uint8_t quiet = 1;
-  uint8_t battery = 0;
+  bool quiet = true;
+  bool battery = false;
   bool nes2_header = false;  // a NES 2.0 header instead of iNES
   bool verify = false;       // every block read twice; a dump that differs is not saved
   uint32_t crc = 0;

@@ -164,7 +164,7 @@ void region_transfer(dump_request& request, memory_region& region, int32_t addre
                   region.unstable, &region);
   else
     region.bus->read(request.reader, &region.progress, address, length, destination);
-  if (request.quiet == 0) {
+  if (!request.quiet) {
     uint32_t sum = 0;
     for (int32_t i = 0; i < length; i++) sum += destination[i];
     std::printf("%s 0x%06x: 0x%04x bytes from 0x%04x :0x%06x\n", region.name, region.offset,

@@ -65,7 +65,7 @@ TEST_F(page_helpers_test, multiplier_choices_and_their_values) {
   increase_choice_fill(choice);
   EXPECT_EQ(entries(), (std::vector<std::string>{"x1", "x2", "x4"}));
   EXPECT_EQ(choice->GetSelection(), 0);
-  const std::pair<int, int32_t> cases[] = {{-1, 1}, {0, 1}, {1, 2}, {2, 4}, {3, 11}, {4, 1}};
+  const std::pair<int, int32_t> cases[] = {{-1, 1}, {0, 1}, {1, 2}, {2, 4}, {3, increase_auto}, {4, 1}};
   for (const auto& [selection, increase] : cases) EXPECT_EQ(increase_value(selection), increase) << selection;
 }
 
