@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/cli_usb.h"
+#include "engine/records.h"
 #include "reader/reader_ops.h"
 
 struct cli_reader_choice {

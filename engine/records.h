@@ -2,42 +2,20 @@
 // the script VM and the reader report back.
 #pragma once
 
-#include <atomic>
-#include <cstdarg>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/job_control.h"
+#include "base/job_error.h"
+#include "base/log_sink.h"
+#include "base/progress_sink.h"
+
 struct bus_ops;
 struct reader_ops;
 struct reader_handle;
-
-// Raises a fatal reader error; never returns. The text must stay valid while
-// the raise unwinds (drivers keep it in their handle).
-using raise_error_fn = void (*)(const char* message);
-
-struct log_sink {
-  void* user_data = nullptr;
-  void (*print)(void* user_data, const char* format, ...) = nullptr;
-  void (*vprint)(void* user_data, const char* format, va_list args) = nullptr;
-};
-
-struct progress_sink {
-  void* gauge = nullptr;
-  void* label = nullptr;
-  void (*set_range)(void* gauge, int32_t total) = nullptr;
-  void (*set_value)(void* gauge, void* label, int32_t value) = nullptr;
-  void (*add_value)(void* gauge, void* label, int32_t delta) = nullptr;
-  void (*print_label)(void* label, const char* format, ...) = nullptr;
-};
-
-// Moves no gauge; shared by every transfer that must not show progress.
-extern const progress_sink progress_none;
-
-// The exception type raise_error throws: pointer to constant text.
-[[noreturn]] void throw_text(const char* message);
 
 // The multiplier that lets the dump find the ROM's size on the cartridge; the
 // core script sees it as this number.
@@ -63,16 +41,6 @@ struct memory_region {
 // How the real run of a job ended; the boolean result of a job only says
 // whether the real run was made.
 enum class run_outcome { not_run, failed, succeeded };
-
-// What lets a job be stopped from outside and carries a reader failure across
-// the script VM, which no C++ exception may cross.
-struct job_control {
-  const std::atomic<bool>* cancel = nullptr;  // set by the page to abandon the job
-  std::string pending_error;                  // text of a raised reader error
-  bool refused = false;                       // a native ended the job with a message of its own
-  bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
-  bool failing() const { return !pending_error.empty() || refused || cancelled(); }
-};
 
 // What every job shares: its scripts and file, its reader, where it reports,
 // how it can be stopped and how its real run ended.
@@ -120,6 +88,3 @@ struct dump_request : job_context {
 
 // Points the request and both of its memories at one reader's operations.
 void dump_request_use_reader(dump_request& request, const reader_ops* ops);
-
-// Formats through a sink's print; the engine's one way of writing a message.
-void log_printf(const log_sink& log, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -122,8 +122,7 @@ SQRESULT region_make(HSQUIRRELVM vm, const log_sink& log, memory_region& region)
     log_printf(log, "%s memory of 0x%06x bytes cannot be made\n", region.name, region.size);
     return sq_throwerror(vm, _SC("memory allocation error"));
   }
-  region.progress.set_range(region.progress.gauge, region.size);
-  region.progress.set_value(region.progress.gauge, region.progress.label, 0);
+  region.progress.begin(region.size);
   return SQ_OK;
 }
 

@@ -42,8 +42,7 @@ bool totals_fit(program_request& request, const flash_region& region, const char
 void gauge_prepare(flash_region& region) {
   region.config_pending = true;
   region.busy_since = std::chrono::steady_clock::now();
-  region.progress.set_range(region.progress.gauge, region.counted);
-  region.progress.set_value(region.progress.gauge, region.progress.label, 0);
+  region.progress.begin(region.counted);
 }
 
 const char* success_text(const program_request& request) {

@@ -211,7 +211,7 @@ SQInteger erase_start(HSQUIRRELVM, program_request& request) {
   if (region.device.erase_require) {
     region.bus->flash_erase(request.reader, region.command_2aaa, false);
     region.busy_since = std::chrono::steady_clock::now();
-    region.progress.print_label(region.progress.label, "erasing ");
+    region.progress.caption("erasing ");
     region.erase_check = true;
   }
   return 0;
@@ -384,8 +384,8 @@ SQInteger read_back_begin(HSQUIRRELVM vm, program_request& request) {
     region->offset = 0;
     region->checked = 0;
     // A whole read-back takes about as long as the programming: the gauge shows it.
-    if (request.compare) region->progress.set_value(region->progress.gauge, region->progress.label, 0);
-    region->progress.print_label(region->progress.label, "checking ");
+    if (request.compare) region->progress.restart();
+    region->progress.caption("checking ");
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/records.h"
+#include "base/log_sink.h"
 
 struct rom_area {
   const char* name = "";

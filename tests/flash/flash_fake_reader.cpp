@@ -39,7 +39,7 @@ void read(reader_handle*, const progress_sink* progress, int32_t address, int32_
     const int32_t at = (address + i) & b.address_mask;
     destination[i] = uint8_t(b.memory[at] ^ (at == b.corrupt_at ? 1 : 0));
   }
-  progress->add_value(progress->gauge, progress->label, length);
+  progress->add(length);
 }
 
 void write(reader_handle*, int32_t, int32_t, const uint8_t*) {}
@@ -63,7 +63,7 @@ int32_t program(reader_handle*, const progress_sink* progress, int32_t address, 
   // The data holds one reader page; a reader that takes more counts the rest without data.
   for (int32_t i = 0; !b.takes_nothing && i < std::min(b.consumed, 256); ++i)
     b.memory[(address + i) & b.address_mask] = data[i];
-  progress->add_value(progress->gauge, progress->label, b.consumed);
+  progress->add(b.consumed);
   return b.consumed;
 }
 

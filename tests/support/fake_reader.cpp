@@ -39,7 +39,7 @@ void fake_read(reader_handle* reader, const progress_sink* progress, int32_t add
   b.reads++;
   for (int32_t i = 0; i < length; i++)
     destination[i] = static_cast<uint8_t>(b.bytes[(address + i) & 0xFFFF] + (changed ? b.reads : 0));
-  progress->add_value(progress->gauge, progress->label, length);
+  progress->add(length);
 }
 
 template <fake_bus fake_cartridge::*bus>
