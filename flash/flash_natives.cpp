@@ -151,7 +151,7 @@ SQInteger program_check(HSQUIRRELVM vm, program_request& request) {
 
 void config_send(program_request& request, flash_region& region) {
   region.bus->flash_config(request.reader, region.command_0000, region.command_2aaa, region.command_5555,
-                           region.device.pagesize, region.device.retry != 0);
+                           region.device.pagesize, region.device.retry);
   region.config_pending = false;
 }
 
@@ -174,8 +174,6 @@ SQInteger program_start(HSQUIRRELVM vm, program_request& request) {
   if (!script_is_thread(vm)) return sq_throwerror(vm, _SC("program requests must be made from a script thread"));
   region.address = static_cast<int32_t>(address);
   region.length = static_cast<int32_t>(length);
-  region.compare_address = region.address;
-  region.compare_length = region.length;
   region.compare_offset = region.offset % region.size;
   if (region.config_pending) config_send(request, region);
   return sq_suspendvm(vm);
@@ -239,7 +237,7 @@ void program_block(program_request& request, flash_region& region) {
     source = page;
   }
   const int32_t n = region.bus->flash_program(request.reader, &region.progress, region.address, region.length, source,
-                                              false, region.device.erase_require != 0);
+                                              false, region.device.erase_require);
   region.busy_since = std::chrono::steady_clock::now();
   region.address += n;
   region.programmed += n;

@@ -29,9 +29,7 @@ struct flash_region {
   int32_t length = 0;             // bytes of the current request not yet sent
   int32_t counted = 0;            // test run: bytes requested; real run: the gauge's total
   int32_t programmed = 0;
-  int32_t compare_address = 0;
-  int32_t compare_length = 0;
-  int32_t compare_offset = 0;
+  int32_t compare_offset = 0;  // image offset of the current program request
   bool config_pending = true;
   int32_t command_0000 = 0;
   int32_t command_2aaa = 0;
@@ -47,9 +45,9 @@ struct program_request : job_context {
   flash_region cpu;
   flash_region ppu;
   int32_t mapper = 0;
-  int32_t mirroring = 0;  // 1 vertical
-  bool compare = false;
-  bool any_mapper = false; // program an image whose mapper the board script does not name
+  int32_t mirroring = 0;    // 1 vertical
+  bool compare = false;     // every programmed byte read back, not a page of every bank
+  bool any_mapper = false;  // program an image whose mapper the board script does not name
   std::string device_table = flash_device_file;  // names the chip that answered an identity check
   bool verify_failed = false;  // a check failed, or a script thread raised
   bool reading_back = false;   // the script's requests now read the chips back instead of programming

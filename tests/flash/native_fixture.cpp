@@ -26,7 +26,7 @@ void native_fixture::image(std::vector<uint8_t> program, std::vector<uint8_t> ch
   request.cpu.size = int32_t(prg.size());
   request.ppu.data = chr.data();
   request.ppu.size = int32_t(chr.size());
-  request.cpu.device.erase_require = request.ppu.device.erase_require = erase_require ? 1 : 0;
+  request.cpu.device.erase_require = request.ppu.device.erase_require = erase_require;
 }
 
 bool native_fixture::run(bool real, const std::string& body) {
