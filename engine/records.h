@@ -12,10 +12,7 @@
 #include "base/job_error.h"
 #include "base/log_sink.h"
 #include "base/progress_sink.h"
-
-struct bus_ops;
-struct reader_ops;
-struct reader_handle;
+#include "reader/reader_ops.h"
 
 // The multiplier that lets the dump find the ROM's size on the cartridge; the
 // core script sees it as this number.
@@ -86,5 +83,10 @@ struct dump_request : job_context {
   held_writes held;
 };
 
-// Points the request and both of its memories at one reader's operations.
-void dump_request_use_reader(dump_request& request, const reader_ops* ops);
+// Points a job and both of its memories at one reader's operations.
+template <typename Request>
+void job_use_reader(Request& request, const reader_ops* ops) {
+  request.ops = ops;
+  request.cpu.bus = &ops->cpu;
+  request.ppu.bus = &ops->ppu;
+}

@@ -9,10 +9,6 @@
 #include "engine/records.h"
 #include "flash/flash_device.h"
 
-struct bus_ops;
-struct reader_ops;
-struct reader_handle;
-
 // Transfer modes of a chip, as the core script sees them; the script decides what each programs.
 enum class transfer_mode : int32_t { empty = 0, top = 1, bottom = 2, full = 3 };
 
@@ -52,6 +48,3 @@ struct program_request : job_context {
   bool verify_failed = false;  // a check failed, or a script thread raised
   bool reading_back = false;   // the script's requests now read the chips back instead of programming
 };
-
-// The reader kind a job uses, and each chip's bus on it.
-void program_request_use_reader(program_request& request, const reader_ops* ops);

@@ -12,7 +12,7 @@
 
 native_fixture::native_fixture() {
   fake_flash_reset();
-  program_request_use_reader(request, &reader_fake_flash);
+  job_use_reader(request, &reader_fake_flash);
   request.reader = reader_fake_flash.open(throw_text, nullptr);
   request.cpu.name = "Program Flash";
   request.ppu.name = "Charcter Flash";
