@@ -80,8 +80,8 @@ std::unique_ptr<dump_request> cli_request(job_kind kind, const reader_ops* ops, 
 bool cli_job_succeeded(bool (*job)(dump_request&), dump_request& request) {
   try {
     return job(request) && request.real_run == run_outcome::succeeded;
-  } catch (const char* text) {
-    cli_log.print(cli_log.user_data, "%s\n", text);
+  } catch (const job_error& error) {
+    cli_log.print(cli_log.user_data, "%s\n", error.what());
     return false;
   }
 }

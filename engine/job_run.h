@@ -40,8 +40,8 @@ struct job_procedure {
 };
 
 // True when the real run was made; request.real_run tells whether it
-// succeeded. A raised reader error is thrown on as `const char*` (pointing
-// into request.control.pending_error) once the VM, reader and buffers are released.
+// succeeded. A raised reader error is thrown on as job_error once the VM,
+// reader and buffers are released.
 template <typename Request>
 bool job_run(Request& request, const job_procedure<Request>& procedure) {
   request.real_run = run_outcome::not_run;

@@ -1,6 +1,5 @@
 // The reader of one job, closed however the job ends. A reader error raised
-// while it was open goes on to the caller only after it is closed: its text
-// is kept in the job's control record, not in the handle being released.
+// while it was open goes on to the caller only after it is closed.
 #pragma once
 
 #include "engine/records.h"
@@ -14,7 +13,7 @@ class reader_session {
   reader_session& operator=(const reader_session&) = delete;
 
   bool open() {
-    job_.reader = job_.ops->open(job_.raise_error, &job_.log);
+    job_.reader = job_.ops->open(&job_.log);
     return job_.reader != nullptr;
   }
   void close() {
@@ -28,14 +27,14 @@ class reader_session {
   void guarded(Step step) {
     try {
       step();
-    } catch (const char* text) {
-      job_.control.pending_error = text;
+    } catch (const job_error& error) {
+      job_.control.pending_error = error;
     }
   }
   void raise_pending() {
-    if (job_.control.pending_error.empty()) return;
+    if (!job_.control.pending_error) return;
     close();
-    throw static_cast<const char*>(job_.control.pending_error.c_str());
+    throw *job_.control.pending_error;
   }
 
  private:

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/job_control.h"
-#include "base/job_error.h"
 #include "base/log_sink.h"
 #include "base/progress_sink.h"
 #include "reader/reader_ops.h"
@@ -49,7 +48,6 @@ struct job_context {
   reader_handle* reader = nullptr;
   const reader_ops* ops = nullptr;
   log_sink log;
-  raise_error_fn raise_error = throw_text;
   run_outcome real_run = run_outcome::not_run;
   job_control control;
 };

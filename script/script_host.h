@@ -82,10 +82,10 @@ SQRESULT script_native_open(HSQUIRRELVM vm, const void** row, script_run* run, v
 SQRESULT script_argument_check(HSQUIRRELVM vm, argument_count arguments);
 void script_register_native(HSQUIRRELVM vm, const SQChar* name, SQFUNCTION call, const void* row, script_run run);
 
-// Keeps C++ exceptions out of the VM. A reader error thrown as text is kept
-// as the job's pending error; from then on, and after a cancel, every native
-// raises at once so that no script can swallow the failure.
-SQRESULT script_native_failure(HSQUIRRELVM vm, const char* text);
+// Keeps C++ exceptions out of the VM. A reader error is kept as the job's
+// pending error; from then on, and after a cancel, every native raises at
+// once so that no script can swallow the failure.
+SQRESULT script_native_failure(HSQUIRRELVM vm, const job_error& error);
 SQRESULT script_native_refusal(HSQUIRRELVM vm);
 
 template <typename Job>
@@ -98,8 +98,8 @@ SQInteger script_native_call(HSQUIRRELVM vm) {
   if (SQ_FAILED(script_argument_check(vm, row.arguments))) return SQ_ERROR;
   try {
     return (run == script_run::test ? row.test : row.real)(vm, *static_cast<Job*>(job));
-  } catch (const char* text) {
-    return script_native_failure(vm, text);
+  } catch (const job_error& error) {
+    return script_native_failure(vm, error);
   } catch (const std::exception& e) {
     return sq_throwerror(vm, e.what());
   }

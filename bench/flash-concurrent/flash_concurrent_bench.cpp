@@ -92,7 +92,7 @@ double program_seconds(const std::string& image, transfer_mode prg_mode, transfe
   const auto start = std::chrono::steady_clock::now();
   try {
     if (!flash_program_job(request) || request.real_run != run_outcome::succeeded) return -1;
-  } catch (const char*) {
+  } catch (const job_error&) {
     return -1;
   }
   return seconds(std::chrono::steady_clock::now() - start).count();

@@ -201,14 +201,14 @@ TEST_F(dump, ReaderErrorAtEveryOperationReachesTheCallerCleanly) {
     log.text.clear();
     request.control = {};
     std::filesystem::remove(request.image_path);
-    const char* raised = nullptr;
+    std::string raised;
     try {
       dump_run(request);
-    } catch (const char* text) {
-      raised = text;
+      ADD_FAILURE() << k << ": no error raised";
+    } catch (const job_error& error) {
+      raised = error.what();
     }
-    ASSERT_NE(raised, nullptr) << k;
-    EXPECT_EQ(std::string(raised), fake_reader_cartridge().error_text);
+    EXPECT_EQ(raised, fake_reader_cartridge().error_text);
     EXPECT_EQ(fake_reader_cartridge().closed, 1) << k;
     EXPECT_EQ(request.reader, nullptr);
     EXPECT_TRUE(request.cpu.data.empty());

@@ -27,7 +27,7 @@ struct probe_request : job_context {
   std::atomic<bool> cancel{false};
 };
 
-reader_handle* probe_open(raise_error_fn, const log_sink*) {
+reader_handle* probe_open(const log_sink*) {
   steps.push_back("open");
   static int handle;
   return reinterpret_cast<reader_handle*>(&handle);

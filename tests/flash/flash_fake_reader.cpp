@@ -6,9 +6,8 @@ namespace {
 
 fake_flash state;
 
-reader_handle* open(raise_error_fn raise_error, const log_sink*) {
+reader_handle* open(const log_sink*) {
   ++state.opened;
-  state.raise_error = raise_error;
   return reinterpret_cast<reader_handle*>(&state);
 }
 void close(reader_handle*) { ++state.closed; }
@@ -24,7 +23,7 @@ uint8_t next_busy(fake_flash_bus& bus) {
 
 void status(reader_handle*, uint8_t busy[2]) {
   ++state.status_polls;
-  if (state.status_error) state.raise_error(state.status_error);
+  if (state.status_error) throw job_error(state.status_error);
   busy[0] = next_busy(state.cpu);
   busy[1] = next_busy(state.ppu);
 }

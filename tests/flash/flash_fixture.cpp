@@ -42,8 +42,8 @@ program_outcome program_image(const program_choice& choice, const std::string& i
   program_outcome outcome;
   try {
     outcome.job_result = flash_program_job(request);
-  } catch (const char* text) {
-    outcome.raised = text;
+  } catch (const job_error& error) {
+    outcome.raised = error.what();
   }
   outcome.real_run = request.real_run;
   outcome.log = log.text;

@@ -13,7 +13,7 @@
 native_fixture::native_fixture() {
   fake_flash_reset();
   job_use_reader(request, &reader_fake_flash);
-  request.reader = reader_fake_flash.open(throw_text, nullptr);
+  request.reader = reader_fake_flash.open(nullptr);
   request.cpu.name = "Program Flash";
   request.ppu.name = "Charcter Flash";
   request.log = log.sink();

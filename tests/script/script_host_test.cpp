@@ -25,7 +25,7 @@ SQInteger check(HSQUIRRELVM vm, int&) {
   return script_range_check(vm, _SC("address"), value, {0x4000, 0x10000});
 }
 
-SQInteger fail_reader(HSQUIRRELVM, int&) { throw "usb transfer failed"; }
+SQInteger fail_reader(HSQUIRRELVM, int&) { throw job_error("usb transfer failed"); }
 
 // Each run calls its own function: the job counts which ran.
 SQInteger count_test(HSQUIRRELVM, int& job) {
@@ -129,7 +129,8 @@ TEST_F(host, WithoutSinkOutputGoesToStdout) {
 
 TEST_F(host, ReaderErrorCannotBeSwallowedAndIsNotDumped) {
   EXPECT_FALSE(run("swallow"));
-  EXPECT_EQ(control.pending_error, "usb transfer failed");
+  ASSERT_TRUE(control.pending_error.has_value());
+  EXPECT_STREQ(control.pending_error->what(), "usb transfer failed");
   // The script's catch saw it, but the next native refused at once.
   EXPECT_TRUE(log.has("caught: usb transfer failed")) << log.text;
   EXPECT_FALSE(log.has("AN ERROR HAS OCCURRED")) << log.text;

@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void raise(const char* text) { throw text; }
-
 class sim_image : public testing::Test {
  protected:
   void SetUp() override { fs::create_directories(folder); }
@@ -46,7 +44,7 @@ TEST_F(sim_image, work_ram_starts_from_the_save_and_is_written_back_on_close) {
   ASSERT_EQ(file_save(saved.data(), save, int64_t(saved.size())), "");
   ASSERT_EQ(sim_reader_install(image, 0), "");
 
-  reader_handle* reader = reader_usb.open(raise, nullptr);
+  reader_handle* reader = reader_usb.open(nullptr);
   ASSERT_NE(reader, nullptr);
   uint8_t bytes[4];
   reader_usb.cpu.read(reader, &progress_none, 0x6100, 4, bytes);
@@ -72,7 +70,7 @@ TEST_F(sim_image, a_namco163_save_keeps_the_chip_ram_after_the_work_ram) {
   ASSERT_EQ(file_save(saved.data(), save, int64_t(saved.size())), "");
   ASSERT_EQ(sim_reader_install(image, 0), "");
 
-  reader_handle* reader = reader_usb.open(raise, nullptr);
+  reader_handle* reader = reader_usb.open(nullptr);
   ASSERT_NE(reader, nullptr);
   const uint8_t pointer = 0x80;  // chip RAM address 0, moving on
   uint8_t bytes[4];
@@ -95,7 +93,7 @@ TEST_F(sim_image, a_namco163_save_keeps_the_chip_ram_after_the_work_ram) {
 TEST_F(sim_image, cartridge_without_battery_or_save_leaves_no_save) {
   image_write(0x01);
   ASSERT_EQ(sim_reader_install(image, 0), "");
-  reader_handle* reader = reader_usb.open(raise, nullptr);
+  reader_handle* reader = reader_usb.open(nullptr);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader_usb.vram_connection(reader), 5);  // the vertical bit of flags6
   reader_usb.close(reader);

@@ -6,18 +6,15 @@ namespace {
 
 fake_cartridge cartridge;
 
-struct fake_handle {
-  raise_error_fn raise_error;
-};
+struct fake_handle {};  // allocated, so that a close too many shows
 
-void count_operation(reader_handle* reader) {
-  if (cartridge.operations++ == cartridge.fail_at)
-    reinterpret_cast<fake_handle*>(reader)->raise_error(cartridge.error_text.c_str());
+void count_operation(reader_handle*) {
+  if (cartridge.operations++ == cartridge.fail_at) throw job_error(cartridge.error_text);
 }
 
-reader_handle* fake_open(raise_error_fn raise_error, const log_sink*) {
+reader_handle* fake_open(const log_sink*) {
   cartridge.opened++;
-  return reinterpret_cast<reader_handle*>(new fake_handle{raise_error});
+  return reinterpret_cast<reader_handle*>(new fake_handle);
 }
 void fake_close(reader_handle* reader) {
   cartridge.closed++;

@@ -88,8 +88,8 @@ job_outcome workram(const std::string& script, job_kind kind, const std::string&
   job_outcome outcome;
   try {
     outcome.made = workram_run(request);
-  } catch (const char* text) {
-    log.text += text;
+  } catch (const job_error& error) {
+    log.text += error.what();
   }
   outcome.real_run = request.real_run;
   outcome.log = log.text;
