@@ -11,6 +11,7 @@
 #include "sim/flash/flash_cart.h"
 #include "sim/sim_transport.h"
 #include "tests/sim/rom_fill.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(cli_hostile, NewCartRefusesWhatItWouldLoseAndLeavesNothingWhenItFails) {
 TEST_F(cli_hostile, HashInANameIsKept) {
   ASSERT_EQ(cli(dir, "sim new-cart 'a#b.cart' --prg-chip AM29F040").status, 0);
   flash_cart cart;
-  ASSERT_EQ(flash_cart_read((dir / "a#b.cart").string(), cart), "");
+  ASSERT_TRUE(succeeded(flash_cart_read((dir / "a#b.cart").string(), cart)));
   EXPECT_EQ(cart.prg->file, "a#b.prg");
   EXPECT_TRUE(fs::exists(dir / "a#b.prg"));
 }
