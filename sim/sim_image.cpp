@@ -51,9 +51,8 @@ std::string sim_save_path(const std::string& image_path) {
 }
 
 step_result sim_reader_install(const std::string& image_path, int latency_ms, const sim_modes& modes) {
-  std::string refused;
-  std::shared_ptr<sim_file_lock> lock = sim_file_lock_take(image_path, refused);
-  if (!lock) return job_error(refused);
+  std::shared_ptr<sim_file_lock> lock;
+  if (step_result refused = sim_file_lock_take(image_path, lock)) return refused;
   const std::vector<uint8_t> file = file_load(image_path);
   if (file.empty()) return job_error("cannot read " + image_path);
   cartridge_config config;

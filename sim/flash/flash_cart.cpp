@@ -230,9 +230,8 @@ step_result flash_cart_open(const std::string& path, flash_cart_reader& out) {
 }
 
 step_result flash_cart_install(const std::string& path, int latency_ms) {
-  std::string refused;
-  std::shared_ptr<sim_file_lock> lock = sim_file_lock_take(path, refused);
-  if (!lock) return job_error(refused);
+  std::shared_ptr<sim_file_lock> lock;
+  if (step_result refused = sim_file_lock_take(path, lock)) return refused;
   auto opened = std::make_shared<flash_cart_reader>();
   if (step_result failed = flash_cart_open(path, *opened)) return failed;
   sim_device device;
