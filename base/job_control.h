@@ -3,12 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include "base/job_error.h"
 
 struct job_control {
   const std::atomic<bool>* cancel = nullptr;  // set by the page to abandon the job
-  job_result pending_error;                   // a reader error raised inside the VM
+  std::optional<job_error> pending_error;     // a reader error raised inside the VM
   bool refused = false;                       // a native ended the job with a message of its own
   bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
   bool failing() const { return pending_error || refused || cancelled(); }

@@ -14,4 +14,4 @@ class job_error : public std::runtime_error {
 
 // What a step that can fail without a throw returns: nothing when it
 // succeeded, else the error with its message.
-using job_result = std::optional<job_error>;
+using step_result = std::optional<job_error>;

@@ -59,9 +59,9 @@ std::string cli_existing_file(const std::string& path) {
 }
 
 bool cli_output_allowed(const std::string& path) {
-  const std::string problem = job_output_problem(path);
-  if (problem.empty()) return true;
-  std::fprintf(stderr, "%s\n", problem.c_str());
+  const step_result problem = job_output_problem(path);
+  if (!problem) return true;
+  std::fprintf(stderr, "%s\n", problem->what());
   return false;
 }
 

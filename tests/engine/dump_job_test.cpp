@@ -4,6 +4,7 @@
 
 #include "dump_fixture.h"
 #include "image/crc32.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ TEST_F(dump, BadCpuWritesFailTheTestRun) {
     const std::vector<uint8_t> core_bytes = file_load(KORVU_DATA_DIR "/dumpcore.nut");
     const std::string shipped(core_bytes.begin(), core_bytes.end());
     const std::string text = core + shipped;
-    file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()));
+    EXPECT_TRUE(
+        succeeded(file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()))));
     request.core_script = probe;
     board("bad_write.ad");
     EXPECT_FALSE(dump_run(request)) << c.call;
