@@ -56,7 +56,12 @@ function latch_write(d, from, length, value)
 function cpu_read_cycle(d, address)
 {
 	if ("cpu_read_block" in getroottable()) {
-		cpu_read_block(d, address, 1);
+		// A dump holds a cycle in the ROM back with the writes around it.
+		if (address >= 0x8000) {
+			cpu_read(d, address, 0);
+		} else {
+			cpu_read_block(d, address, 1);
+		}
 	} else {
 		cpu_read_register(d, address, 0);
 	}
