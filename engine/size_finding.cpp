@@ -81,6 +81,12 @@ bool spots_repeat(dump_request& request, memory_region& region, const rom_block&
   return varied || blank_counts;
 }
 
+// Once every later read of the region is skipped, the bank switches made for
+// them are held from the first one on.
+void hold_when_rest_skipped(dump_request& request, const memory_region& region) {
+  if (region.found_wrong || region.offset >= 2 * region.found_size) request.held.holding = true;
+}
+
 void size_finding_read(dump_request& request, memory_region& region, const rom_block& block, int32_t unit) {
   const int32_t found = region.found_size;
   // Past the half that is checked, or once it failed the check (the ROM is read again).
@@ -91,13 +97,15 @@ void size_finding_read(dump_request& request, memory_region& region, const rom_b
     // that does not sends the dump back to read the ROM whole.
     const int32_t spot = (block.offset - found) / std::max(block.length, 1) % sample_spots;
     region.found_wrong = !spots_repeat(request, region, block, spot, spot + 1, found, true);
-    return block_done(region, block);
+    block_done(region, block);
+    return hold_when_rest_skipped(request, region);
   }
   const bool probed = block.offset > 0 && block.offset == region.read_until && block.length <= block.offset;
   if (probed && spots_repeat(request, region, block, 0, sample_spots, block.offset, false)) {
     region.found_size = block.offset;
     size_found_log(request, region, block.offset);
-    return block_done(region, block);
+    block_done(region, block);
+    return hold_when_rest_skipped(request, region);
   }
   const int32_t until = std::max({region.read_until, unit, power_of_two_from(block.offset + block.length),
                                   probed ? 2 * block.offset : 0});
