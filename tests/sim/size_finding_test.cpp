@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/dump_job.h"
+#include "reader/reader_ops.h"
 
 #include "tests/sim/rom_fill.h"
 #include "tests/sim/sim_dump.h"
@@ -69,6 +77,61 @@ TEST(size_finding, writes_below_the_rom_are_never_dropped) {
   EXPECT_NE(outcome.log.find("Program ROM: 64 KiB found, reading once\n"), std::string::npos) << outcome.log;
   const std::vector<uint8_t>& ram = device->reader->cart().work_ram();
   for (int bank = 0; bank < 16; bank++) EXPECT_EQ(ram[size_t(bank)], bank) << "bank " << bank;
+  usb_transport_select(nullptr);
+}
+
+// Each line of the log with the reader's request count when it was printed.
+struct timed_log {
+  const sim_device* device;
+  std::vector<std::pair<std::string, int>> lines;
+  static void vprint(void* self, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    auto& log = *static_cast<timed_log*>(self);
+    log.lines.emplace_back(text, log.device->requests);
+  }
+  static void print(void* self, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprint(self, format, args);
+    va_end(args);
+  }
+  int printed_at(const std::string& line) const {
+    for (const auto& [text, at] : lines)
+      if (text == line) return at;
+    return -1;
+  }
+};
+
+// The found size is told before the rest is read: the half after it is still
+// to be checked, bank by bank, when the line appears.
+TEST(size_finding, found_size_is_told_before_reading_on) {
+  cartridge_config config;
+  config.mapper = 4;
+  config.prg = rom_fill(128 * KiB, 6);
+  config.chr = rom_fill(128 * KiB, 7);
+  const std::shared_ptr<sim_device> device = sim_install(std::move(config));
+  timed_log log{device.get(), {}};
+  dump_request request;
+  request.script_path = KORVU_DATA_DIR "/mmc3.ad";
+  request.image_path = sim_temp_path("told.nes");
+  request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
+  dump_request_use_reader(request, &reader_usb);
+  request.cpu.increase = increase_auto;
+  request.ppu.increase = increase_auto;
+  request.log = {&log, timed_log::print, timed_log::vprint};
+  ASSERT_TRUE(dump_run(request));
+  ASSERT_EQ(request.real_run, run_outcome::succeeded);
+  const int program = log.printed_at("Program ROM: 128 KiB found, reading once\n");
+  const int character = log.printed_at("Character ROM: 128 KiB found, reading once\n");
+  // Of the 16 banks of each half after a found size, the 15 after the one
+  // that repeated are still to be checked, a bank switch and a sample each.
+  constexpr int checks = 2 * 15;
+  ASSERT_GE(program, 0);
+  ASSERT_GE(character, program);
+  EXPECT_GE(device->requests - character, checks);
+  EXPECT_GE(character - program, checks + int(128 * KiB / 256));
+  std::remove(request.image_path.c_str());
   usb_transport_select(nullptr);
 }
 
