@@ -258,10 +258,8 @@ SQInteger nesfile_save_real(HSQUIRRELVM vm, dump_request& request) {
   image.character_rom = area_of(request.ppu);
   image.mapper = static_cast<int32_t>(arguments.mapper);
   image.battery = request.battery;
-  if (arguments.mirroring == 1) {
-    const uint8_t wiring = request.ops->vram_connection(request.reader);
-    image.mirroring = (wiring == 5 || wiring == 10) ? 1 : 0;
-  }
+  if (arguments.mirroring == 1)
+    image.mirroring = vram_wiring_of(request.ops->vram_connection(request.reader)) == vram_wiring::vertical ? 1 : 0;
   image.header = request.nes2_header ? header_format::nes2 : header_format::ines;
   image.submapper = static_cast<int32_t>(arguments.submapper);
   // A battery without a declared RAM size is the usual 8 KiB.

@@ -70,13 +70,11 @@ bool overdue(program_request& request, flash_region& region) {
   return true;
 }
 
-char mirroring_letter(uint8_t code) {
-  switch (code) {
-    case 5:
-    case 10:
+char mirroring_letter(vram_wiring wiring) {
+  switch (wiring) {
+    case vram_wiring::vertical:
       return 'V';
-    case 9:
-    case 12:
+    case vram_wiring::horizontal:
       return 'H';
     default:
       return '?';
@@ -84,7 +82,7 @@ char mirroring_letter(uint8_t code) {
 }
 
 SQInteger vram_mirrorfind(HSQUIRRELVM, program_request& request) {
-  const char cartridge = mirroring_letter(request.ops->vram_connection(request.reader));
+  const char cartridge = mirroring_letter(vram_wiring_of(request.ops->vram_connection(request.reader)));
   const char image = request.mirroring == 1 ? 'V' : 'H';
   if (cartridge != image) {
     log_printf(request.log, "warning: vram connection is unmmacted\n");

@@ -34,5 +34,21 @@ struct reader_ops {
   bus_ops ppu;
 };
 
+// The nametable wiring that a vram_connection code (a bit per nametable, set
+// where it reaches the second VRAM page) stands for.
+enum class vram_wiring { vertical, horizontal, unknown };
+constexpr vram_wiring vram_wiring_of(uint8_t code) {
+  switch (code) {
+    case 5:
+    case 10:
+      return vram_wiring::vertical;
+    case 9:
+    case 12:
+      return vram_wiring::horizontal;
+    default:
+      return vram_wiring::unknown;
+  }
+}
+
 extern const reader_ops reader_dummy;
 extern const reader_ops reader_usb;
