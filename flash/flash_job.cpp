@@ -13,7 +13,6 @@ bool image_size_check(program_request& request, flash_region& region, const rom_
   region.offset = 0;
   region.config_pending = true;
   region.counted = 0;
-  region.programmed = 0;
   region.length = 0;
   if (region.size == 0) region.transfer = transfer_mode::empty;
   if (region.device.capacity >= region.size) return true;

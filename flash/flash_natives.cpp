@@ -172,7 +172,6 @@ SQInteger program_start(HSQUIRRELVM vm, program_request& request) {
   if (!script_is_thread(vm)) return sq_throwerror(vm, _SC("program requests must be made from a script thread"));
   region.address = static_cast<int32_t>(address);
   region.length = static_cast<int32_t>(length);
-  region.compare_offset = region.offset % region.size;
   if (region.config_pending) config_send(request, region);
   return sq_suspendvm(vm);
 }
@@ -238,7 +237,6 @@ void program_block(program_request& request, flash_region& region) {
                                               false, region.device.erase_require);
   region.busy_since = std::chrono::steady_clock::now();
   region.address += n;
-  region.programmed += n;
   region.length -= n;
   region.offset = (region.offset + n) % region.size;
 }

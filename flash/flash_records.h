@@ -24,8 +24,6 @@ struct flash_region {
   int32_t address = 0;            // next block of the current program request
   int32_t length = 0;             // bytes of the current request not yet sent
   int32_t counted = 0;            // test run: bytes requested; real run: the gauge's total
-  int32_t programmed = 0;
-  int32_t compare_offset = 0;  // image offset of the current program request
   bool config_pending = true;
   int32_t command_0000 = 0;
   int32_t command_2aaa = 0;

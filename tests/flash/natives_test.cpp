@@ -95,8 +95,6 @@ TEST(program_main, programs_both_chips_and_wakes_each_thread_in_order) {
   fake_flash& fake = fake_flash_state();
   EXPECT_TRUE(std::equal(f.prg.begin(), f.prg.end(), fake.cpu.memory.begin() + 0x8000));
   EXPECT_TRUE(std::equal(f.chr.begin(), f.chr.end(), fake.ppu.memory.begin()));
-  EXPECT_EQ(f.request.cpu.programmed, 0x8000);
-  EXPECT_EQ(f.request.ppu.programmed, 0x2000);
   EXPECT_EQ(fake.cpu.configs, 1);  // once, before the first request
   EXPECT_TRUE(fake.cpu.skip_blank.front());
 }
@@ -109,7 +107,6 @@ TEST(program_main, offset_wraps_by_remainder_for_an_image_that_is_not_a_power_of
   for (int bank = 0; bank < 4; ++bank) requests += "cpu_program(d, 0x8000, 0x4000);";
   ASSERT_TRUE(f.run(true, programming(requests, ""))) << f.log.text;
   EXPECT_EQ(f.request.cpu.offset, 0x4000);
-  EXPECT_EQ(f.request.cpu.compare_offset, 0x0000);
   // The last request wrote the image's first bank at $8000.
   EXPECT_TRUE(std::equal(f.prg.begin(), f.prg.begin() + 0x4000, fake_flash_state().cpu.memory.begin() + 0x8000));
 }
@@ -330,7 +327,7 @@ TEST(program_main, a_thread_that_raises_fails_the_run_and_the_other_chip_goes_on
                                       "ppu_program(d, 0x0000, 0x2000);")));
   EXPECT_TRUE(f.log.has("board script broke")) << f.log.text;
   EXPECT_TRUE(f.request.verify_failed);
-  EXPECT_EQ(f.request.ppu.programmed, 0x2000);
+  EXPECT_TRUE(std::equal(f.chr.begin(), f.chr.end(), fake_flash_state().ppu.memory.begin()));
 }
 
 TEST(program_main, wants_two_threads) {
