@@ -38,22 +38,34 @@ std::string folder_of(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-// path with every symbolic link followed; empty with the reason when that fails.
-std::string link_target(const std::string& path, std::string& reason) {
+// path with every symbolic link followed, into target; the reason when that fails.
+step_result link_target(const std::string& path, std::string& target) {
   std::string at = path;
   for (int depth = 0; depth < 40; depth++) {
     struct stat entry;
-    if (::lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return at;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
-    if (n < 0) {
-      reason = std::strerror(errno);
+    if (::lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+      target = at;
       return {};
     }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n < 0) return system_error();
     link.resize(static_cast<size_t>(n));
     at = link.front() == '/' ? link : folder_of(at) + "/" + link;
   }
-  reason = std::strerror(ELOOP);
+  return system_error(ELOOP);
+}
+
+// Why path cannot be saved to, found through its links; target is where the contents go.
+step_result save_target(const std::string& path, std::string& target) {
+  if (path.empty()) return job_error("no file name given");
+  if (step_result broken = link_target(path, target)) return job_error(path + ": " + broken->what());
+  struct stat entry;
+  if (::stat(target.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
+    return job_error(target + " is not a regular file");
+  const std::string folder = folder_of(target);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return job_error("cannot write into " + folder + ": " + std::strerror(errno));
   return {};
 }
 
@@ -212,33 +224,24 @@ bool file_load_into(uint8_t* buffer, const std::string& path, int64_t length) {
 }
 
 step_result file_save_problem(const std::string& path) {
-  if (path.empty()) return job_error("no file name given");
-  std::string reason;
-  const std::string target = link_target(path, reason);
-  if (target.empty()) return job_error(path + ": " + reason);
-  struct stat entry;
-  if (::stat(target.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
-    return job_error(target + " is not a regular file");
-  const std::string folder = folder_of(target);
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return job_error("cannot write into " + folder + ": " + std::strerror(errno));
-  return {};
+  std::string target;
+  return save_target(path, target);
 }
 
 step_result job_output_problem(const std::string& path) {
-  std::string reason;
-  const std::string target = link_target(path, reason);
-  const std::string extension = std::filesystem::path(target).extension().string();
-  for (const char* script : {".ad", ".ae", ".af", ".ag"})
-    if (extension == script) return job_error(target + ": a job's output never replaces a board script");
-  if (extension == ".nut") return job_error(target + ": a job's output never replaces a core script");
+  std::string target;
+  if (!link_target(path, target)) {
+    const std::string extension = std::filesystem::path(target).extension().string();
+    for (const char* script : {".ad", ".ae", ".af", ".ag"})
+      if (extension == script) return job_error(target + ": a job's output never replaces a board script");
+    if (extension == ".nut") return job_error(target + ": a job's output never replaces a core script");
+  }
   return file_save_problem(path);
 }
 
 step_result file_save_parts(const std::string& path, const std::vector<file_part>& parts) {
-  if (step_result problem = file_save_problem(path)) return problem;
-  std::string reason;
-  const std::string target = link_target(path, reason);
+  std::string target;
+  if (step_result problem = save_target(path, target)) return problem;
   pending_file out(target);
   if (out.fd() < 0) return system_error();
   bool written = true;
