@@ -23,11 +23,7 @@ constexpr job_procedure<dump_request> dump_procedure = {dump_test_run, dump_real
 }  // namespace
 
 bool dump_run(dump_request& request) {
-  region_reset(request.cpu, "Program");
-  region_reset(request.ppu, "Charcter");
-  request.crc = 0;
-  request.real_run = run_outcome::not_run;
-  request.output_written = false;
+  memory_job_begin(request, "Program", "Charcter");
   // Refused before the reader opens: the header would keep only some of its bits.
   const header_format header = request.nes2_header ? header_format::nes2 : header_format::ines;
   if (request.mapper >= 0 && !header_mapper_check(request.log, header, request.mapper)) return false;

@@ -17,10 +17,22 @@ bool memory_job_real_run(dump_request& request, natives_register natives, const 
   return saved;
 }
 
+namespace {
+
 void region_reset(memory_region& region, const char* name) {
   region.name = name;
   region.size = 0;
   region.offset = 0;
   region.data = {};
   region.counted = 0;
+}
+
+}  // namespace
+
+void memory_job_begin(dump_request& request, const char* cpu_name, const char* ppu_name) {
+  region_reset(request.cpu, cpu_name);
+  region_reset(request.ppu, ppu_name);
+  request.crc = 0;
+  request.real_run = run_outcome::not_run;
+  request.output_written = false;
 }

@@ -76,5 +76,6 @@ bool job_run(Request& request, const job_procedure<Request>& procedure) {
 // read; both memories released.
 bool memory_job_real_run(dump_request& request, natives_register natives, const job_entry& entry);
 
-// Regions reset as a job entry sets them before its test run.
-void region_reset(memory_region& region, const char* name);
+// A dump or work-RAM request before its test run: both memories named and
+// empty as the job's entry sets them, nothing read, checked or saved yet.
+void memory_job_begin(dump_request& request, const char* cpu_name, const char* ppu_name);

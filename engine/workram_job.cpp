@@ -43,10 +43,7 @@ constexpr job_procedure<dump_request> workram_procedure = {workram_check, workra
 }  // namespace
 
 bool workram_check(dump_request& request) {
-  region_reset(request.cpu, "Workram");
-  region_reset(request.ppu, "N/A");
-  request.real_run = run_outcome::not_run;
-  request.output_written = false;
+  memory_job_begin(request, "Workram", "N/A");
   if (!job_script_run(request, workram_natives_register, script_run::test, workram_entry(request)) ||
       (request.kind == job_kind::ram_write && !ram_image_fits(request))) {
     request.cpu.data = {};
