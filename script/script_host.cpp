@@ -29,13 +29,6 @@ void vm_vprint(HSQUIRRELVM vm, const SQChar* format, va_list args) {
     std::vprintf(format, args);
 }
 
-void vm_print(HSQUIRRELVM vm, const SQChar* format, ...) {
-  va_list args;
-  va_start(args, format);
-  vm_vprint(vm, format, args);
-  va_end(args);
-}
-
 // A raised reader error or a cancel is reported by the job itself, not as a script error.
 bool vm_reports(HSQUIRRELVM vm) {
   const vm_binding* b = binding(vm);
@@ -72,13 +65,13 @@ SQInteger vm_error_handler(HSQUIRRELVM vm) {
     b->reported = true;
     if (text == b->compile_error) return 0;
   }
-  vm_print(vm, "script error: %s\n", text.c_str());
+  script_vm_print(vm, "script error: %s\n", text.c_str());
   bool first = true;
   SQStackInfos info;
   for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); level++) {
     if (info.line < 0 || !info.source) continue;  // a native
-    vm_print(vm, "  %s %s line %d (%s)\n", first ? "in" : "called from", info.source, static_cast<int>(info.line),
-             info.funcname ? info.funcname : "unknown");
+    script_vm_print(vm, "  %s %s line %d (%s)\n", first ? "in" : "called from", info.source,
+                    static_cast<int>(info.line), info.funcname ? info.funcname : "unknown");
     first = false;
   }
   return 0;
@@ -99,7 +92,7 @@ void report_unreported(HSQUIRRELVM vm) {
   vm_binding* b = binding(vm);
   if (!b || b->reported || !vm_reports(vm)) return;
   sq_getlasterror(vm);
-  vm_print(vm, "script error: %s\n", error_text(vm, -1).c_str());
+  script_vm_print(vm, "script error: %s\n", error_text(vm, -1).c_str());
   sq_pop(vm, 1);
 }
 
@@ -112,7 +105,7 @@ HSQUIRRELVM script_open(const log_sink* sink, job_control* control) {
   HSQUIRRELVM vm = sq_open(1024);
   sq_setforeignptr(vm, const_cast<log_sink*>(sink));
   sq_setsharedforeignptr(vm, new vm_binding{vm, sink, control, false, {}});
-  sq_setprintfunc(vm, vm_print, vm_error);
+  sq_setprintfunc(vm, script_vm_print, vm_error);
   sq_setmemorylimit(script_memory_limit);
   script_stop_install(vm);
   sq_newclosure(vm, vm_error_handler, 0);
