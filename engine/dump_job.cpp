@@ -10,15 +10,9 @@ job_entry dump_entry(const dump_request& request) {
   return {_SC("dump"), "dump core script error\n", {request.mapper, request.cpu.increase, request.ppu.increase}};
 }
 
-bool dump_test_run(dump_request& request) {
-  return job_script_run(request, dump_natives_register, script_run::test, dump_entry(request));
-}
-
-bool dump_real_run(dump_request& request) {
-  return memory_job_real_run(request, dump_natives_register, dump_entry(request));
-}
-
-constexpr job_procedure<dump_request> dump_procedure = {dump_test_run, dump_real_run, true, false};
+constexpr job_procedure<dump_request> dump_procedure = {
+    memory_job_test_run<dump_natives_register, dump_entry>, memory_job_real_run<dump_natives_register, dump_entry>,
+    true, false};
 
 }  // namespace
 

@@ -11,12 +11,6 @@ bool job_script_run(job_context& job, void* record, natives_register natives, sc
   return script_call(vm, entry.name, record, job.script_path, entry.arguments);
 }
 
-bool memory_job_real_run(dump_request& request, natives_register natives, const job_entry& entry) {
-  const bool saved = job_script_run(request, natives, script_run::real, entry) && request.output_written;
-  region_buffers_free(request);
-  return saved;
-}
-
 namespace {
 
 void region_reset(memory_region& region, const char* name) {

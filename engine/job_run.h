@@ -72,9 +72,21 @@ bool job_run(Request& request, const job_procedure<Request>& procedure) {
   return true;
 }
 
-// The real run of a dump or work-RAM job: the script ran and saved what it
-// read; both memories released.
-bool memory_job_real_run(dump_request& request, natives_register natives, const job_entry& entry);
+// The runs of a dump or work-RAM job, made from its natives and its entry.
+using memory_job_entry = job_entry (*)(const dump_request& request);
+
+template <natives_register natives, memory_job_entry entry>
+bool memory_job_test_run(dump_request& request) {
+  return job_script_run(request, natives, script_run::test, entry(request));
+}
+
+// True when the script ran and saved what it read; both memories released.
+template <natives_register natives, memory_job_entry entry>
+bool memory_job_real_run(dump_request& request) {
+  const bool saved = job_script_run(request, natives, script_run::real, entry(request)) && request.output_written;
+  region_buffers_free(request);
+  return saved;
+}
 
 // A dump or work-RAM request before its test run: both memories named and
 // empty as the job's entry sets them, nothing read, checked or saved yet.

@@ -34,17 +34,14 @@ job_entry workram_entry(const dump_request& request) {
   return {_SC("workram_rw"), "dump core script error\n", {request.cpu.increase}};
 }
 
-bool workram_real_run(dump_request& request) {
-  return memory_job_real_run(request, workram_natives_register, workram_entry(request));
-}
-
-constexpr job_procedure<dump_request> workram_procedure = {workram_check, workram_real_run, true, false};
+constexpr job_procedure<dump_request> workram_procedure = {
+    workram_check, memory_job_real_run<workram_natives_register, workram_entry>, true, false};
 
 }  // namespace
 
 bool workram_check(dump_request& request) {
   memory_job_begin(request, "Workram", "N/A");
-  if (!job_script_run(request, workram_natives_register, script_run::test, workram_entry(request)) ||
+  if (!memory_job_test_run<workram_natives_register, workram_entry>(request) ||
       (request.kind == job_kind::ram_write && !ram_image_fits(request))) {
     request.cpu.data = {};
     return false;
