@@ -46,9 +46,8 @@ korvu_panel_dump::korvu_panel_dump(wxWindow* parent, const reader_ops* reader_ta
   nes2_header = config->Read("dump.header", "ines").Lower() == "nes2";
   const wxString dat_path = config->Read("dump.dat", "");
   if (!dat_path.empty()) {
-    std::string reason;
-    dat = dat_load(dat_path.utf8_string(), reason);
-    if (!dat) log_view->AppendText(wxString::FromUTF8(reason) + "\n");
+    if (const step_result failed = dat_load(dat_path.utf8_string(), dat))
+      log_view->AppendText(wxString::FromUTF8(failed->what()) + "\n");
   }
 
   script_list_fill(script_choice, {"*.ad", "*.ae", "*.af", "*.ag"}, log_view);

@@ -17,10 +17,9 @@ bool cli_lookup_open(const std::string& database_path, const std::string& dat_pa
     }
   }
   if (dat_path.empty()) return true;
-  std::string reason;
-  lookup.dat = dat_load(dat_path, reason);
-  if (!lookup.dat) std::fprintf(stderr, "%s\n", reason.c_str());
-  return lookup.dat != nullptr;
+  const step_result failed = dat_load(dat_path, lookup.dat);
+  if (failed) std::fprintf(stderr, "%s\n", failed->what());
+  return !failed;
 }
 
 void cli_lookup_report(const cli_lookup& lookup, const rom_image& image, uint32_t crc) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -33,27 +34,23 @@ dat_entry entry_of(const wxXmlNode* game, const wxXmlNode* rom) {
 
 }  // namespace
 
-std::unique_ptr<dat_file> dat_load(const std::string& path, std::string& reason) {
+step_result dat_load(const std::string& path, std::unique_ptr<dat_file>& loaded) {
   wxLogNull quiet;  // a malformed file would otherwise raise an error dialog
   wxXmlDocument document;
-  if (!document.Load(wxString::FromUTF8(path)) || !document.GetRoot()) {
-    reason = path + ": not a readable XML DAT";
-    return nullptr;
-  }
+  if (!document.Load(wxString::FromUTF8(path)) || !document.GetRoot())
+    return job_error(path + ": not a readable XML DAT");
   auto dat = std::make_unique<dat_file>();
   for (const wxXmlNode* game = document.GetRoot()->GetChildren(); game; game = game->GetNext()) {
     if (game->GetName() != "game" && game->GetName() != "machine") continue;
     for (const wxXmlNode* rom = game->GetChildren(); rom; rom = rom->GetNext())
       if (rom->GetName() == "rom") dat->entries.push_back(entry_of(game, rom));
   }
-  if (dat->entries.empty()) {
-    reason = path + ": the DAT holds no ROM entries";
-    return nullptr;
-  }
+  if (dat->entries.empty()) return job_error(path + ": the DAT holds no ROM entries");
   // ROM data comes in whole 8 KiB units; a headered entry is 16 bytes more.
   dat->headered = std::any_of(dat->entries.begin(), dat->entries.end(),
                               [](const dat_entry& e) { return e.size > 0 && e.size % 0x2000 == ines_header_bytes; });
-  return dat;
+  loaded = std::move(dat);
+  return {};
 }
 
 const dat_entry* dat_find(const dat_file& dat, const rom_digest& whole) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/job_error.h"
 #include "base/log_sink.h"
 #include "image/rom_digest.h"
 
@@ -24,8 +25,8 @@ struct dat_file {
   bool headered = false;  // entries' hashes and sizes include a 16-byte iNES header
 };
 
-// Null, with the reason, when the file does not parse or holds no ROM entry.
-std::unique_ptr<dat_file> dat_load(const std::string& path, std::string& reason);
+// The DAT of path into loaded; the reason when the file does not parse or holds no ROM entry.
+[[nodiscard]] step_result dat_load(const std::string& path, std::unique_ptr<dat_file>& loaded);
 // The entry whose SHA-1 is the ROM data's, else the one whose CRC-32 is; null for none.
 const dat_entry* dat_find(const dat_file& dat, const rom_digest& whole);
 // Prints the entry's name, or "not in the DAT", with a note for a headered DAT.
