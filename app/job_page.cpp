@@ -4,10 +4,10 @@
 #include <wx/filepicker.h>
 #include <wx/textctrl.h>
 
-#include "app/job_channel.h"
 #include "app/job_status.h"
-#include "app/job_thread.h"
 #include "app/page_helpers.h"
+#include "app/worker/job_channel.h"
+#include "app/worker/job_thread.h"
 #include "image/file_io.h"
 
 job_page::job_page(wxWindow* page, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,

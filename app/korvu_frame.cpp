@@ -11,7 +11,7 @@
 #include "app/korvu_panel_program.h"
 #include "app/korvu_panel_version.h"
 #include "app/korvu_panel_workram.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 #include "reader/reader_usb.h"
 
 #include "app/art/tavro_blue.xpm"

@@ -5,11 +5,11 @@
 #include <cctype>
 #include <climits>
 
-#include "app/job_channel.h"
 #include "app/job_status.h"
-#include "app/korvu_dumper.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
+#include "app/worker/job_channel.h"
+#include "app/worker/korvu_dumper.h"
 #include "reader/reader_ops.h"
 
 std::optional<int32_t> mapper_parse(const wxString& text) {

@@ -2,11 +2,11 @@
 
 #include <wx/textctrl.h>
 
-#include "app/job_channel.h"
 #include "app/job_status.h"
-#include "app/korvu_programmer.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
+#include "app/worker/job_channel.h"
+#include "app/worker/korvu_programmer.h"
 #include "flash/flash_device.h"
 #include "reader/reader_ops.h"
 

@@ -2,11 +2,11 @@
 
 #include <wx/textctrl.h>
 
-#include "app/job_channel.h"
 #include "app/job_status.h"
-#include "app/korvu_dumper.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
+#include "app/worker/job_channel.h"
+#include "app/worker/korvu_dumper.h"
 #include "engine/records.h"
 #include "reader/reader_ops.h"
 

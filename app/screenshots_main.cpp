@@ -15,7 +15,7 @@
 #include "app/korvu_app.h"
 #include "app/korvu_frame.h"
 #include "app/korvu_panel_dump.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 #include "reader/reader_ops.h"
 
 namespace fs = std::filesystem;

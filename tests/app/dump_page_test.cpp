@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "app/job_status.h"
-#include "app/korvu_dumper.h"
-#include "app/worker_slot.h"
+#include "app/worker/korvu_dumper.h"
+#include "app/worker/worker_slot.h"
 #include "capture_log.h"
 #include "read_only_folder.h"
 #include "engine/dump_job.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/job_status.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 
 #include "app/job_status.h"
 #include "app/korvu_panel_program.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 #include "gui_fixture.h"
 #include "reader/reader_ops.h"
 #include "tests/flash/flash_fixture.h"

@@ -6,10 +6,10 @@
 
 #include "app/job_status.h"
 #include "app/korvu_panel_workram.h"
-#include "app/worker_slot.h"
-#include "tests/app/gui_fixture.h"
+#include "app/worker/worker_slot.h"
 #include "reader/reader_ops.h"
 #include "sim/mapper_table.h"
+#include "tests/app/gui_fixture.h"
 #include "tests/sim/rom_fill.h"
 #include "tests/sim/sim_dump.h"
 

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "app/job_thread.h"
+#include "app/worker/job_thread.h"
 #include "engine/records.h"
 
 class wxTextCtrl;

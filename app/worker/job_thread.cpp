@@ -1,4 +1,4 @@
-#include "app/job_thread.h"
+#include "app/worker/job_thread.h"
 
 #include <wx/textctrl.h>
 #include <wx/window.h>
@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "app/page_helpers.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 
 job_thread::job_thread(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound,
                        const wxString& fail_sound, std::shared_ptr<job_channel> channel)

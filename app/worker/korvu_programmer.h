@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-#include "app/job_thread.h"
+#include "app/worker/job_thread.h"
 #include "flash/flash_records.h"
 
 class wxTextCtrl;

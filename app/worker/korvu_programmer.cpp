@@ -1,4 +1,4 @@
-#include "app/korvu_programmer.h"
+#include "app/worker/korvu_programmer.h"
 
 #include <wx/textctrl.h>
 #include <wx/window.h>

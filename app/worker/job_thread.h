@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/event_sound.h"
-#include "app/job_channel.h"
+#include "app/worker/job_channel.h"
 #include "engine/records.h"
 
 class wxTextCtrl;

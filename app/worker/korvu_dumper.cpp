@@ -1,4 +1,4 @@
-#include "app/korvu_dumper.h"
+#include "app/worker/korvu_dumper.h"
 
 #include <wx/textctrl.h>
 #include <wx/window.h>
