@@ -1,14 +1,10 @@
 #include "app/worker/korvu_programmer.h"
 
-#include <wx/textctrl.h>
-#include <wx/window.h>
-
 #include "flash/flash_job.h"
 
-korvu_programmer::korvu_programmer(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound,
-                                   const wxString& fail_sound, const program_request& request,
+korvu_programmer::korvu_programmer(const closing_targets& targets, const program_request& request,
                                    std::shared_ptr<job_channel> channel)
-    : job_thread(page, log_view, success_sound, fail_sound, std::move(channel)), request(request) {
+    : job_thread(targets, std::move(channel)), request(request) {
   this->request.control.cancel = &this->channel().cancel;
 }
 
