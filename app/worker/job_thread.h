@@ -1,6 +1,7 @@
 // A detached worker thread that runs one job. Its steps on the GUI thread
 // (sounds, the caught message, the page going idle) are queued after the
-// job's last message and dropped when the job was cancelled.
+// job's last message and dropped when the job was cancelled. The road from a
+// job to a control is drawn in README.md beside this file.
 #pragma once
 
 #include <wx/string.h>
