@@ -71,20 +71,18 @@ void korvu_panel_dump::on_dump(wxCommandEvent&) {
 bool korvu_panel_dump::start_dump() {
   auto channel = std::make_shared<job_channel>();
   dump_request request;
-  request.mode = 0;
-  dump_request_use_reader(request, reader_table);
+  job_use_reader(request, reader_table);
   request.cpu.progress = channel->progress(cpu_gauge, cpu_label);
   request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
   request.cpu.increase = increase_value(cpu_increase_choice->GetSelection());
   request.ppu.increase = increase_value(ppu_increase_choice->GetSelection());
-  request.quiet = 1;
-  request.battery = battery_box->IsChecked() ? 1 : 0;
+  request.battery = battery_box->IsChecked();
   request.log = channel->log(log_view);
   request.verify = verify;
   request.nes2_header = nes2_header;
   request.script_path = script_choice->GetStringSelection().utf8_string();
 
-  request.mapper = -1;
+  request.mapper = mapper_of_board;
   if (mapper_box->IsChecked()) {
     const std::optional<int32_t> mapper = mapper_parse(mapper_field->GetValue());
     if (!mapper) {

@@ -23,20 +23,20 @@ korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops* rea
 }
 
 void korvu_panel_workram::on_read(wxCommandEvent&) {
-  on_half(1, read_gauge, read_increase_choice, read_script_choice, read_image_picker, page_job::workram_read);
+  on_half(page_job::workram_read, read_gauge, read_increase_choice, read_script_choice, read_image_picker);
 }
 
 void korvu_panel_workram::on_write(wxCommandEvent&) {
-  on_half(2, write_gauge, write_increase_choice, write_script_choice, write_image_picker, page_job::workram_write);
+  on_half(page_job::workram_write, write_gauge, write_increase_choice, write_script_choice, write_image_picker);
 }
 
-void korvu_panel_workram::on_half(int32_t mode, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
-                                  wxFilePickerCtrl* image_picker, page_job job) {
+void korvu_panel_workram::on_half(page_job job, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
+                                  wxFilePickerCtrl* image_picker) {
   // The other half's job counts as another page's.
   start_button_press(job, [&] {
     auto channel = std::make_shared<job_channel>();
     dump_request request;
-    request.mode = mode;
+    request.kind = job == page_job::workram_read ? job_kind::ram_read : job_kind::ram_write;
     request.cpu.progress = channel->progress(gauge, nullptr);
     request.cpu.increase = increase_value(increase_choice->GetSelection());
     return start_workram(request, channel, script_choice, image_picker, job);
@@ -46,11 +46,10 @@ void korvu_panel_workram::on_half(int32_t mode, wxGauge* gauge, wxChoice* increa
 bool korvu_panel_workram::start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel,
                                         wxChoice* script_choice, wxFilePickerCtrl* image_picker, page_job job) {
   request.log = channel->log(log_view);
-  request.quiet = 1;
   request.script_path = script_choice->GetStringSelection().utf8_string();
   if (!image_path_take(image_picker, request.image_path)) return false;
-  if (request.mode == 1 && !output_allowed(request.image_path)) return false;
-  dump_request_use_reader(request, reader_table);
+  if (request.kind == job_kind::ram_read && !output_allowed(request.image_path)) return false;
+  job_use_reader(request, reader_table);
 
   auto* dumper = new korvu_dumper(closing_for(job), nullptr, request, channel);
   return job_launch(dumper, channel);

@@ -10,6 +10,7 @@
 
 #include "app/job_page.h"
 #include "app/panel_workram.h"
+#include "engine/records.h"
 
 struct dump_request;
 
@@ -22,8 +23,8 @@ class korvu_panel_workram : public panel_workram, public job_page {
   void on_read(wxCommandEvent& event) override;
   void on_write(wxCommandEvent& event) override;
   // The handler of one half: start its job when idle, cancel it while it runs.
-  void on_half(int32_t mode, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
-               wxFilePickerCtrl* image_picker, page_job job);
+  void on_half(page_job job, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
+               wxFilePickerCtrl* image_picker);
   bool start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel, wxChoice* script_choice,
                      wxFilePickerCtrl* image_picker, page_job job);
   // The running half's button is its cancel button; the other half's waits.

@@ -59,20 +59,19 @@ std::string cli_existing_file(const std::string& path) {
 }
 
 bool cli_output_allowed(const std::string& path) {
-  const std::string problem = job_output_problem(path);
-  if (problem.empty()) return true;
-  std::fprintf(stderr, "%s\n", problem.c_str());
+  const step_result problem = job_output_problem(path);
+  if (!problem) return true;
+  std::fprintf(stderr, "%s\n", problem->what());
   return false;
 }
 
-std::unique_ptr<dump_request> cli_request(int32_t mode, const reader_ops* ops, const std::string& board,
+std::unique_ptr<dump_request> cli_request(job_kind kind, const reader_ops* ops, const std::string& board,
                                           const std::string& image_path) {
   auto request = std::make_unique<dump_request>();
-  request->mode = mode;
+  request->kind = kind;
   request->script_path = board;
   request->image_path = image_path;
-  dump_request_use_reader(*request, ops);
-  request->quiet = 1;
+  job_use_reader(*request, ops);
   request->log = cli_log;
   request->core_script = cli_core_script("dumpcore.nut");
   return request;
@@ -81,8 +80,8 @@ std::unique_ptr<dump_request> cli_request(int32_t mode, const reader_ops* ops, c
 bool cli_job_succeeded(bool (*job)(dump_request&), dump_request& request) {
   try {
     return job(request) && request.real_run == run_outcome::succeeded;
-  } catch (const char* text) {
-    cli_log.print(cli_log.user_data, "%s\n", text);
+  } catch (const job_error& error) {
+    cli_log.print(cli_log.user_data, "%s\n", error.what());
     return false;
   }
 }

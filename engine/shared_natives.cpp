@@ -40,7 +40,7 @@ bool connection_test(reader_handle* reader, const log_sink& log, const bus_ops* 
   return bus_is_stable(reader, log, cpu, 0xF000) && bus_is_stable(reader, log, ppu, 0x0000);
 }
 
-SQInteger cpu_write_test(HSQUIRRELVM vm) {
+SQInteger cpu_write_check(HSQUIRRELVM vm) {
   SQInteger address = 0;
   SQInteger data = 0;
   switch (argument_type(vm, 4)) {
@@ -106,18 +106,6 @@ SQInteger cpu_write_to(HSQUIRRELVM vm, reader_handle* reader, const bus_ops* bus
   return 0;
 }
 
-dump_request* request_arg(HSQUIRRELVM vm) {
-  dump_request* request = nullptr;
-  return SQ_SUCCEEDED(script_job_arg(vm, &request)) ? request : nullptr;
-}
-
-SQInteger cpu_write_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  return request ? cpu_write_to(vm, request->reader, request->cpu.bus) : SQ_ERROR;
-}
-
-SQInteger native_nothing(HSQUIRRELVM) { return 0; }
-
 SQRESULT region_size_check(HSQUIRRELVM vm, const log_sink& log, const char* name, int32_t size) {
   if (size >= 0) return SQ_OK;
   log_printf(log, "%s memory size must not be negative: %d\n", name, size);
@@ -134,8 +122,7 @@ SQRESULT region_make(HSQUIRRELVM vm, const log_sink& log, memory_region& region)
     log_printf(log, "%s memory of 0x%06x bytes cannot be made\n", region.name, region.size);
     return sq_throwerror(vm, _SC("memory allocation error"));
   }
-  region.progress.set_range(region.progress.gauge, region.size);
-  region.progress.set_value(region.progress.gauge, region.progress.label, 0);
+  region.progress.begin(region.size);
   return SQ_OK;
 }
 
@@ -165,7 +152,7 @@ void region_transfer(dump_request& request, memory_region& region, int32_t addre
                   region.unstable, &region);
   else
     region.bus->read(request.reader, &region.progress, address, length, destination);
-  if (request.quiet == 0) {
+  if (!request.quiet) {
     uint32_t sum = 0;
     for (int32_t i = 0; i < length; i++) sum += destination[i];
     std::printf("%s 0x%06x: 0x%04x bytes from 0x%04x :0x%06x\n", region.name, region.offset,

@@ -46,7 +46,7 @@ struct rom_block {
 // The region past the block, with the gauge moved over it.
 void block_done(memory_region& region, const rom_block& block) {
   region.offset = block.offset + block.length;
-  region.progress.add_value(region.progress.gauge, region.progress.label, block.length);
+  region.progress.add(block.length);
 }
 
 void skip(dump_request& request, memory_region& region, const rom_block& block) {
@@ -142,7 +142,7 @@ bool size_finding_undo(dump_request& request, memory_region& region, const char*
   region.found_size = 0;
   region.found_wrong = false;
   region.offset = 0;
-  region.progress.set_value(region.progress.gauge, region.progress.label, 0);
+  region.progress.restart();
   return true;
 }
 

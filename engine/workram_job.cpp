@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/job_steps.h"
+#include "engine/job_run.h"
 #include "engine/workram_natives.h"
 
 namespace {
@@ -34,22 +34,25 @@ job_entry workram_entry(const dump_request& request) {
   return {_SC("workram_rw"), "dump core script error\n", {request.cpu.increase}};
 }
 
+bool workram_real_run(dump_request& request) {
+  return memory_job_real_run(request, workram_natives_register, workram_entry(request));
+}
+
+constexpr job_procedure<dump_request> workram_procedure = {workram_check, workram_real_run, true, false};
+
 }  // namespace
 
 bool workram_check(dump_request& request) {
-  region_reset(request.cpu, "Workram", request.mode == 1 ? 1 : 0);
-  region_reset(request.ppu, "N/A", 2);
+  region_reset(request.cpu, "Workram");
+  region_reset(request.ppu, "N/A");
   request.real_run = run_outcome::not_run;
   request.output_written = false;
-  if (!job_script_run(request, workram_bind_test, workram_entry(request)) ||
-      (request.mode == 2 && !ram_image_fits(request))) {
+  if (!job_script_run(request, workram_natives_register, script_run::test, workram_entry(request)) ||
+      (request.kind == job_kind::ram_write && !ram_image_fits(request))) {
     request.cpu.data = {};
     return false;
   }
   return true;
 }
 
-bool workram_run(dump_request& request) {
-  if (!workram_check(request)) return false;
-  return job_real_run(request, request.mode == 1 ? workram_bind_read : workram_bind_write, workram_entry(request));
-}
+bool workram_run(dump_request& request) { return job_run(request, workram_procedure); }

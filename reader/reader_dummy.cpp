@@ -8,7 +8,6 @@
 namespace {
 
 struct dummy_handle {
-  raise_error_fn raise_error;  // kept, never called
   const log_sink* log;
 };
 
@@ -16,8 +15,8 @@ dummy_handle* as_dummy(reader_handle* reader) { return reinterpret_cast<dummy_ha
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-reader_handle* dummy_open(raise_error_fn raise_error, const log_sink* log) {
-  return reinterpret_cast<reader_handle*>(new dummy_handle{raise_error, log});
+reader_handle* dummy_open(const log_sink* log) {
+  return reinterpret_cast<reader_handle*>(new dummy_handle{log});
 }
 void dummy_close(reader_handle* reader) { delete as_dummy(reader); }
 void dummy_init(reader_handle*) {}
@@ -31,12 +30,12 @@ void dummy_read(reader_handle*, const progress_sink* progress, int32_t, int32_t 
   for (; length - done >= block_size; done += block_size) {
     sleep_ms(10);
     std::fill_n(destination + done, block_size, 0x02);
-    progress->add_value(progress->gauge, progress->label, block_size);
+    progress->add(block_size);
   }
   const int32_t rest = length - done;
   if (rest > 0) {
     std::fill_n(destination + done, rest, 0x21);
-    progress->add_value(progress->gauge, progress->label, rest);
+    progress->add(rest);
   }
 }
 
@@ -54,7 +53,7 @@ void dummy_flash_erase(reader_handle*, int32_t, bool wait) {
 int32_t dummy_flash_program(reader_handle*, const progress_sink* progress, int32_t, int32_t, const uint8_t*,
                             bool wait, bool) {
   if (wait) sleep_ms(20);
-  progress->add_value(progress->gauge, progress->label, block_size);
+  progress->add(block_size);
   return block_size;
 }
 void dummy_flash_query(reader_handle*, uint8_t reply[2]) { reply[0] = reply[1] = 0; }

@@ -18,15 +18,7 @@ korvu_dumper::korvu_dumper(const closing_targets& targets, const cart_database* 
 }
 
 bool dumper_job_run(dump_request& request) {
-  switch (request.mode) {
-    case 0:
-      return dump_run(request);
-    case 1:
-    case 2:
-      return workram_run(request);
-    default:
-      return false;
-  }
+  return request.kind == job_kind::dump ? dump_run(request) : workram_run(request);
 }
 
 std::function<void()> korvu_dumper::job() {

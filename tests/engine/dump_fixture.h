@@ -27,13 +27,13 @@ struct dump_fixture : ::testing::Test {
     request.log = log.sink();
     request.image_path = (dir / "out.nes").string();
     request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
-    request.cpu.increase = 11;
+    request.cpu.increase = increase_auto;
     request.ppu.increase = 1;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   void use_reader(const reader_ops& ops) {
-    dump_request_use_reader(request, &ops);
+    job_use_reader(request, &ops);
   }
   void board(const std::string& name) { request.script_path = KORVU_TEST_DIR "/engine/fixtures/" + name; }
   void shipped_board(const std::string& name) { request.script_path = KORVU_DATA_DIR "/" + name; }

@@ -4,6 +4,7 @@
 
 #include "dump_fixture.h"
 #include "image/crc32.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -91,6 +92,9 @@ TEST_F(dump, BadCpuWritesFailTheTestRun) {
       {"cpu_write(d, 0x8000, -1)", "data range must be 0x000000 to 0x0000ff"},
       {"cpu_write(d, 0x8000)", "script type error"},
       {"cpu_write(d, \"a\", [1])", "argument number error"},
+      {"cpu_write(d, 0x8000, [1], 2)", "argument number error"},
+      {"nesfile_save(d, 0, 0, 0)", "argument number error"},  // two arguments or four
+      {"ppu_ramfind(d, 1)", "argument number error"},
       {"cpu_read(d, 0xc001, 0x4000)", "address range must be 0x008000 to 0x010000"},
       {"cpu_read(d, 0x8000, 0x4001)", "length range must be 0x000000 to 0x004000"},
       {"ppu_read(d, 0, 0)", "length range must be 0x000001 to 0x002000"},
@@ -105,7 +109,8 @@ TEST_F(dump, BadCpuWritesFailTheTestRun) {
     const std::vector<uint8_t> core_bytes = file_load(KORVU_DATA_DIR "/dumpcore.nut");
     const std::string shipped(core_bytes.begin(), core_bytes.end());
     const std::string text = core + shipped;
-    file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()));
+    EXPECT_TRUE(
+        succeeded(file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()))));
     request.core_script = probe;
     board("bad_write.ad");
     EXPECT_FALSE(dump_run(request)) << c.call;
@@ -197,18 +202,19 @@ TEST_F(dump, ReaderErrorAtEveryOperationReachesTheCallerCleanly) {
     fake_reader_reset();
     fill_distinct(fake_reader_cartridge());
     fake_reader_cartridge().fail_at = k;
-    fake_reader_cartridge().error_text = "transfer " + std::to_string(k) + " failed";
+    // A library may fail without words: that is no less a failure.
+    fake_reader_cartridge().error_text = k % 2 ? "" : "transfer " + std::to_string(k) + " failed";
     log.text.clear();
     request.control = {};
     std::filesystem::remove(request.image_path);
-    const char* raised = nullptr;
+    std::string raised;
     try {
       dump_run(request);
-    } catch (const char* text) {
-      raised = text;
+      ADD_FAILURE() << k << ": no error raised";
+    } catch (const job_error& error) {
+      raised = error.what();
     }
-    ASSERT_NE(raised, nullptr) << k;
-    EXPECT_EQ(std::string(raised), fake_reader_cartridge().error_text);
+    EXPECT_EQ(raised, fake_reader_cartridge().error_text);
     EXPECT_EQ(fake_reader_cartridge().closed, 1) << k;
     EXPECT_EQ(request.reader, nullptr);
     EXPECT_TRUE(request.cpu.data.empty());

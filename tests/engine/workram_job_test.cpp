@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dump_fixture.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -20,14 +21,15 @@ struct workram : dump_fixture {
     return {bytes.begin() + 0x6000, bytes.begin() + 0x8000};
   }
   void write_save(const std::vector<uint8_t>& bytes) {
-    file_save(bytes.data(), save_path(), static_cast<int64_t>(bytes.size()));
+    EXPECT_TRUE(succeeded(file_save(bytes.data(), save_path(), static_cast<int64_t>(bytes.size()))));
   }
   // A core script with the shipped procedure and one test-chosen call.
   void ram_call(const std::string& call) {
     const std::vector<uint8_t> core_bytes = file_load(KORVU_DATA_DIR "/dumpcore.nut");
     const std::string text = "function ram_call(d) { " + call + "; }\n" + std::string(core_bytes.begin(), core_bytes.end());
     const std::string probe = (dir / "probe.nut").string();
-    file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()));
+    EXPECT_TRUE(
+        succeeded(file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()))));
     request.core_script = probe;
     board("ram_call.ae");
   }
@@ -40,7 +42,7 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
 }
 
 TEST_F(workram, ReadSavesTheCartridgeRamExactly) {
-  request.mode = 1;
+  request.kind = job_kind::ram_read;
   board("ram8k.ae");
   ASSERT_TRUE(workram_run(request)) << log.text;
   EXPECT_EQ(request.real_run, run_outcome::succeeded) << log.text;
@@ -54,7 +56,7 @@ TEST_F(workram, ReadSavesTheCartridgeRamExactly) {
 TEST_F(workram, WriteThenReadGivesTheFileBack) {
   const auto save = pattern(0x2000, 7);
   write_save(save);
-  request.mode = 2;
+  request.kind = job_kind::ram_write;
   board("ram8k.ae");
   ASSERT_TRUE(workram_run(request)) << log.text;
   EXPECT_EQ(request.real_run, run_outcome::succeeded) << log.text;
@@ -72,7 +74,7 @@ TEST_F(workram, WriteThenReadGivesTheFileBack) {
 TEST_F(workram, WriteThatDoesNotStickStopsAtThatBlock) {
   write_save(pattern(0x2000, 3));
   fake_reader_cartridge().cpu.ignore_writes_from = 0x7000;
-  request.mode = 2;
+  request.kind = job_kind::ram_write;
   board("ram8k.ae");
   EXPECT_TRUE(workram_run(request));
   EXPECT_EQ(request.real_run, run_outcome::failed);
@@ -96,7 +98,7 @@ TEST_F(workram, ShortOrMissingImagesAreRefusedBeforeTheCartridgeIsTouched) {
     log.text.clear();
     std::filesystem::remove(save_path());
     if (c.exists) write_save(c.bytes);
-    request.mode = 2;
+    request.kind = job_kind::ram_write;
     board("ram8k.ae");
     EXPECT_FALSE(workram_run(request));
     EXPECT_TRUE(log.has(c.message)) << log.text;
@@ -125,7 +127,7 @@ TEST_F(workram, TestRunRanges) {
     fake_reader_reset();
     log.text.clear();
     ram_call(c.call);
-    request.mode = 1;
+    request.kind = job_kind::ram_read;
     EXPECT_EQ(workram_run(request), c.passes) << c.call << "\n" << log.text;
     EXPECT_TRUE(log.has(c.message)) << c.call << "\n" << log.text;
   }
@@ -133,7 +135,7 @@ TEST_F(workram, TestRunRanges) {
 
 TEST_F(workram, CpuReadRegisterNeedsNoReaderInTheTestRun) {
   ram_call("if (cpu_read_register(d, 0x8000, 0) != 0) throw \"test run read a bus\"");
-  request.mode = 1;
+  request.kind = job_kind::ram_read;
   // The script fails later (no memory declared), but the read itself answered without a reader.
   workram_run(request);
   EXPECT_FALSE(log.has("test run read a bus")) << log.text;
@@ -141,14 +143,14 @@ TEST_F(workram, CpuReadRegisterNeedsNoReaderInTheTestRun) {
 
 TEST_F(workram, BoardWithoutWorkRamIsToldSo) {
   shipped_board("nrom.ad");
-  request.mode = 1;
+  request.kind = job_kind::ram_read;
   EXPECT_FALSE(workram_run(request));
   EXPECT_TRUE(log.has("this board script has no work RAM access")) << log.text;
   EXPECT_FALSE(std::filesystem::exists(save_path()));
 }
 
 TEST_F(workram, UnwritableSaveFailsTheRealRun) {
-  request.mode = 1;
+  request.kind = job_kind::ram_read;
   request.image_path = (dir / "no" / "game.sav").string();
   board("ram8k.ae");
   EXPECT_TRUE(workram_run(request));

@@ -6,9 +6,8 @@ namespace {
 
 fake_flash state;
 
-reader_handle* open(raise_error_fn raise_error, const log_sink*) {
+reader_handle* open(const log_sink*) {
   ++state.opened;
-  state.raise_error = raise_error;
   return reinterpret_cast<reader_handle*>(&state);
 }
 void close(reader_handle*) { ++state.closed; }
@@ -24,7 +23,7 @@ uint8_t next_busy(fake_flash_bus& bus) {
 
 void status(reader_handle*, uint8_t busy[2]) {
   ++state.status_polls;
-  if (state.status_error) state.raise_error(state.status_error);
+  if (state.status_error) throw job_error(state.status_error);
   busy[0] = next_busy(state.cpu);
   busy[1] = next_busy(state.ppu);
 }
@@ -39,7 +38,7 @@ void read(reader_handle*, const progress_sink* progress, int32_t address, int32_
     const int32_t at = (address + i) & b.address_mask;
     destination[i] = uint8_t(b.memory[at] ^ (at == b.corrupt_at ? 1 : 0));
   }
-  progress->add_value(progress->gauge, progress->label, length);
+  progress->add(length);
 }
 
 void write(reader_handle*, int32_t, int32_t, const uint8_t*) {}
@@ -63,7 +62,7 @@ int32_t program(reader_handle*, const progress_sink* progress, int32_t address, 
   // The data holds one reader page; a reader that takes more counts the rest without data.
   for (int32_t i = 0; !b.takes_nothing && i < std::min(b.consumed, 256); ++i)
     b.memory[(address + i) & b.address_mask] = data[i];
-  progress->add_value(progress->gauge, progress->label, b.consumed);
+  progress->add(b.consumed);
   return b.consumed;
 }
 

@@ -35,7 +35,6 @@ struct fake_flash {
   int opened = 0;
   int closed = 0;
   const char* status_error = nullptr;  // raised by every status poll
-  raise_error_fn raise_error = nullptr;
 };
 
 fake_flash& fake_flash_state();

@@ -27,7 +27,7 @@ struct job_fixture {
     request.script_path = std::to_string(banks);
     request.image_path = image;
     request.core_script = std::string(KORVU_TEST_DIR) + "/flash/fixtures/counting_core.nut";
-    program_request_use_reader(request, &reader_fake_flash);
+    job_use_reader(request, &reader_fake_flash);
     request.cpu.device.capacity = prg_capacity;
     request.ppu.device.capacity = 0x2000;
     request.log = log.sink();
@@ -88,8 +88,8 @@ TEST(flash_job, a_reader_error_is_raised_on_once_the_reader_is_closed) {
   try {
     flash_program_job(f.request);
     ADD_FAILURE() << "no error raised";
-  } catch (const char* text) {
-    EXPECT_STREQ(text, "reader went away");
+  } catch (const job_error& error) {
+    EXPECT_STREQ(error.what(), "reader went away");
   }
   EXPECT_EQ(fake_flash_state().opened, fake_flash_state().closed);
   EXPECT_EQ(f.log.text.find("reader went away"), std::string::npos) << "reported by the worker, not the script";
@@ -127,7 +127,7 @@ TEST_P(dummy_reader, runs_every_flash_job_to_success) {
         (device.command_mask & ~b.prg_reach) == 0 && (!b.chr_reach || (device.command_mask & ~b.chr_reach) == 0);
     if (!commanded && b.chr_reach) continue;
     const program_outcome run =
-        program_image({b.board, name, name, transfer_top, transfer_top, true, &reader_dummy}, image);
+        program_image({b.board, name, name, transfer_mode::top, transfer_mode::top, true, &reader_dummy}, image);
     if (!commanded) {
       EXPECT_NE(run.log.find("cannot command the program flash " + name), std::string::npos) << run.log;
       continue;

@@ -8,6 +8,7 @@
 #include "capture_log.h"
 #include "image/crc32.h"
 #include "image/file_io.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -44,14 +45,15 @@ class InesSave : public ::testing::Test {
 
 TEST_F(InesSave, HeaderFromSizesFlagsAndMapperNibbles) {
   struct {
-    int32_t prg, chr, mapper, mirroring, battery;
+    int32_t prg, chr, mapper, mirroring;
+    bool battery;
     uint8_t b4, b5, b6, b7;
   } cases[] = {
-      {0x8000, 0x2000, 0, 1, 0, 2, 1, 0x01, 0x00},
-      {0x4000, 0x2000, 66, 1, 1, 1, 1, 0x23, 0x40},
-      {0x20000, 0x20000, 4, 0, 1, 8, 16, 0x42, 0x00},
-      {0x40000, 0, 255, 0, 0, 16, 0, 0xF0, 0xF0},
-      {0x8000, 0x2000, 0, 2, 2, 2, 1, 0x00, 0x00},
+      {0x8000, 0x2000, 0, 1, false, 2, 1, 0x01, 0x00},
+      {0x4000, 0x2000, 66, 1, true, 1, 1, 0x23, 0x40},
+      {0x20000, 0x20000, 4, 0, true, 8, 16, 0x42, 0x00},
+      {0x40000, 0, 255, 0, false, 16, 0, 0xF0, 0xF0},
+      {0x8000, 0x2000, 0, 2, false, 2, 1, 0x00, 0x00},
   };
   for (const auto& c : cases) {
     rom_image image;
@@ -246,7 +248,7 @@ TEST_F(InesSave, FailedSaveLeavesTargetAndNoTemporary) {
   const fs::path target = dir / "taken.nes";
   fs::create_directories(target);
   const std::vector<uint8_t> old = {1, 2, 3};
-  ASSERT_EQ(file_save(old.data(), (target / "inside").string(), 3), "");
+  ASSERT_TRUE(succeeded(file_save(old.data(), (target / "inside").string(), 3)));
   rom_image image;
   image.program_rom = area("Program", distinct(0x8000, 1));
   bool written = true;
@@ -269,7 +271,7 @@ TEST_F(InesSave, MissingDirectoryFailsCleanly) {
 class InesLoad : public InesSave {
  protected:
   std::string write(const std::vector<uint8_t>& bytes) {
-    file_save(bytes.data(), path("in.nes"), static_cast<int64_t>(bytes.size()));
+    EXPECT_TRUE(succeeded(file_save(bytes.data(), path("in.nes"), static_cast<int64_t>(bytes.size()))));
     return path("in.nes");
   }
   static std::vector<uint8_t> file(uint8_t prg, uint8_t chr, uint8_t f6, uint8_t f7, int extra) {

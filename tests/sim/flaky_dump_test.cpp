@@ -48,8 +48,8 @@ flaky_outcome flaky_dump(const flaky_board& board, const flaky_setting& contact,
   request.script_path = std::string(KORVU_DATA_DIR) + "/" + board.script;
   request.image_path = sim_temp_path("flaky.nes");
   request.core_script = std::string(KORVU_DATA_DIR) + "/dumpcore.nut";
-  dump_request_use_reader(request, &reader_usb);
-  request.cpu.increase = 11;
+  job_use_reader(request, &reader_usb);
+  request.cpu.increase = increase_auto;
   request.log = log.sink();
   request.verify = verify;
   dump_run(request);
@@ -131,8 +131,7 @@ TEST(flaky_dump, ContactSettingsParse) {
   };
   for (const auto& c : cases) {
     flaky_setting setting;
-    const std::string reason = flaky_parse(c.text, setting);
-    EXPECT_EQ(reason.empty(), c.valid) << c.text;
+    EXPECT_EQ(!flaky_parse(c.text, setting), c.valid) << c.text;
     if (!c.valid) continue;
     EXPECT_EQ(setting.rate, c.rate) << c.text;
     EXPECT_EQ(setting.address_line, c.address_line) << c.text;

@@ -116,7 +116,7 @@ TEST(size_finding, found_size_is_told_before_reading_on) {
   request.script_path = KORVU_DATA_DIR "/mmc3.ad";
   request.image_path = sim_temp_path("told.nes");
   request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
-  dump_request_use_reader(request, &reader_usb);
+  job_use_reader(request, &reader_usb);
   request.cpu.increase = increase_auto;
   request.ppu.increase = increase_auto;
   request.log = {&log, timed_log::print, timed_log::vprint};

@@ -6,18 +6,15 @@ namespace {
 
 fake_cartridge cartridge;
 
-struct fake_handle {
-  raise_error_fn raise_error;
-};
+struct fake_handle {};  // allocated, so that a close too many shows
 
-void count_operation(reader_handle* reader) {
-  if (cartridge.operations++ == cartridge.fail_at)
-    reinterpret_cast<fake_handle*>(reader)->raise_error(cartridge.error_text.c_str());
+void count_operation(reader_handle*) {
+  if (cartridge.operations++ == cartridge.fail_at) throw job_error(cartridge.error_text);
 }
 
-reader_handle* fake_open(raise_error_fn raise_error, const log_sink*) {
+reader_handle* fake_open(const log_sink*) {
   cartridge.opened++;
-  return reinterpret_cast<reader_handle*>(new fake_handle{raise_error});
+  return reinterpret_cast<reader_handle*>(new fake_handle);
 }
 void fake_close(reader_handle* reader) {
   cartridge.closed++;
@@ -39,7 +36,7 @@ void fake_read(reader_handle* reader, const progress_sink* progress, int32_t add
   b.reads++;
   for (int32_t i = 0; i < length; i++)
     destination[i] = static_cast<uint8_t>(b.bytes[(address + i) & 0xFFFF] + (changed ? b.reads : 0));
-  progress->add_value(progress->gauge, progress->label, length);
+  progress->add(length);
 }
 
 template <fake_bus fake_cartridge::*bus>
