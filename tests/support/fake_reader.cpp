@@ -56,7 +56,7 @@ void fake_read(reader_handle* reader, const progress_sink* progress, int32_t add
     const int32_t at = (address + i) & b.address_mask;
     destination[i] = static_cast<uint8_t>((b.bytes[at] ^ (at == b.corrupt_at ? 1 : 0)) + (changed ? b.reads : 0));
   }
-  progress->add_value(progress->gauge, progress->label, length);
+  if (length > 0) progress->add_value(progress->gauge, progress->label, length);
 }
 
 template <fake_bus fake_cartridge::*bus>
