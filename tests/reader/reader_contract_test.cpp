@@ -29,13 +29,14 @@ struct reader_row {
   std::string (*attach)();
   // Byte `offset` of a read of `length` bytes at `address`.
   uint8_t (*expected)(bus_side bus, int32_t address, int32_t offset, int32_t length);
-  bool cpu_keeps_writes;  // work RAM at $6000
-  bool ppu_keeps_writes;  // character RAM
-  std::array<uint8_t, 2> cpu_id, ppu_id;  // what flash_query answers
-  void (*fail_next)();                    // null: the reader never raises
-  const char* error_text;
-  int (*handles_open)();  // null: the reader does not show it
-  void (*no_device)();    // null: open never fails
+  bool cpu_keeps_writes = false;  // work RAM at $6000
+  bool ppu_keeps_writes = false;  // character RAM
+  std::array<uint8_t, 2> cpu_id = {0, 0}, ppu_id = {0, 0};  // what flash_query answers
+  uint8_t vram = 0;                                         // what vram_connection answers
+  void (*fail_next)() = nullptr;                            // null: the reader never raises
+  const char* error_text = nullptr;
+  int (*handles_open)() = nullptr;  // null: the reader does not show it
+  void (*no_device)() = nullptr;    // null: open never fails
 };
 
 void PrintTo(const reader_row& row, std::ostream* out) { *out << row.name; }
@@ -102,6 +103,7 @@ std::string sim_attach() {
   cartridge_config config;
   config.prg = rom_fill(0x8000, 3);
   config.work_ram_size = 0x2000;
+  config.wiring = mirroring::horizontal;  // vram_connection 12
   config.seed = 7;
   sim = sim_install(std::move(config));
   sim->reader->flash_attach(usb_protocol::bus_cpu, std::make_unique<id_only_chip>(sim_cpu_id));
@@ -125,7 +127,7 @@ std::string standin_attach() {
   const char* path = std::getenv("KORVU_STANDIN");
   if (!path) return "runs with the stand-in library in place of the USB library";
   std::ofstream image(path, std::ios::binary);
-  const char header[16] = {'N', 'E', 'S', 0x1a, 2, 1, 0x02};  // battery: work RAM at $6000
+  const char header[16] = {'N', 'E', 'S', 0x1a, 2, 1, 0x02};  // horizontal; battery: work RAM at $6000
   image.write(header, sizeof header);
   image.write(reinterpret_cast<const char*>(standin_prg.data()), std::streamsize(standin_prg.size()));
   image.write(reinterpret_cast<const char*>(standin_chr.data()), std::streamsize(standin_chr.size()));
@@ -147,6 +149,7 @@ std::string fake_attach() {
     cart.ppu.bytes[size_t(a)] = uint8_t(a * 3 + (a >> 8));
   }
   cart.cpu.ram = cart.ppu.ram = true;
+  cart.vram = 9;
   std::copy(fake_cpu_id.begin(), fake_cpu_id.end(), cart.cpu.id);
   std::copy(fake_ppu_id.begin(), fake_ppu_id.end(), cart.ppu.id);
   return {};
@@ -159,14 +162,41 @@ void fake_fail_next() { fake_reader_cartridge().fail_at = fake_reader_cartridge(
 int fake_handles_open() { return fake_reader_cartridge().opened - fake_reader_cartridge().closed; }
 
 const reader_row readers[] = {
-    {"dummy", &reader_dummy, [] { return std::string(); }, dummy_expected, false, false, {0, 0}, {0, 0}, nullptr,
-     nullptr, nullptr, nullptr},
-    {"usb_over_virtual_reader", &reader_usb, sim_attach, sim_expected, true, true, sim_cpu_id, sim_ppu_id,
-     sim_fail_next, "error sending control message: Connection timed out", sim_handles_open, sim_no_device},
-    {"usb_over_libusb_standin", &reader_usb, standin_attach, standin_expected, true, false, {0, 0}, {0, 0}, nullptr,
-     nullptr, nullptr, nullptr},
-    {"fake", &reader_fake, fake_attach, fake_expected, true, true, fake_cpu_id, fake_ppu_id, fake_fail_next,
-     "fake transfer failed", fake_handles_open, nullptr},
+    {.name = "dummy",
+     .ops = &reader_dummy,
+     .attach = [] { return std::string(); },
+     .expected = dummy_expected},
+    {.name = "usb_over_virtual_reader",
+     .ops = &reader_usb,
+     .attach = sim_attach,
+     .expected = sim_expected,
+     .cpu_keeps_writes = true,
+     .ppu_keeps_writes = true,
+     .cpu_id = sim_cpu_id,
+     .ppu_id = sim_ppu_id,
+     .vram = 12,
+     .fail_next = sim_fail_next,
+     .error_text = "error sending control message: Connection timed out",
+     .handles_open = sim_handles_open,
+     .no_device = sim_no_device},
+    {.name = "usb_over_libusb_standin",
+     .ops = &reader_usb,
+     .attach = standin_attach,
+     .expected = standin_expected,
+     .cpu_keeps_writes = true,
+     .vram = 12},
+    {.name = "fake",
+     .ops = &reader_fake,
+     .attach = fake_attach,
+     .expected = fake_expected,
+     .cpu_keeps_writes = true,
+     .ppu_keeps_writes = true,
+     .cpu_id = fake_cpu_id,
+     .ppu_id = fake_ppu_id,
+     .vram = 9,
+     .fail_next = fake_fail_next,
+     .error_text = "fake transfer failed",
+     .handles_open = fake_handles_open},
 };
 
 class reader_contract : public testing::TestWithParam<reader_row> {
@@ -257,11 +287,11 @@ TEST_P(reader_contract, writes_reach_the_cartridge_and_leave_the_callers_bytes) 
     int32_t address, length;
     bool kept;
   };
+  const bool cpu = GetParam().cpu_keeps_writes, ppu = GetParam().ppu_keeps_writes;
   const write_case cases[] = {
-      {bus_side::cpu, 0x6000, 1, GetParam().cpu_keeps_writes},   {bus_side::cpu, 0x60ff, 255, GetParam().cpu_keeps_writes},
-      {bus_side::cpu, 0x6100, 257, GetParam().cpu_keeps_writes}, {bus_side::cpu, 0x6000, 0x2000, GetParam().cpu_keeps_writes},
-      {bus_side::ppu, 0x0000, 1, GetParam().ppu_keeps_writes},   {bus_side::ppu, 0x0f01, 257, GetParam().ppu_keeps_writes},
-      {bus_side::ppu, 0x0000, 0x2000, GetParam().ppu_keeps_writes},
+      {bus_side::cpu, 0x6000, 1, cpu},      {bus_side::cpu, 0x60ff, 255, cpu},    {bus_side::cpu, 0x6100, 257, cpu},
+      {bus_side::cpu, 0x6000, 0x2000, cpu}, {bus_side::ppu, 0x0000, 1, ppu},      {bus_side::ppu, 0x0f01, 257, ppu},
+      {bus_side::ppu, 0x0000, 0x2000, ppu},
   };
   int seed = 11;
   for (const write_case& c : cases) {
@@ -279,7 +309,8 @@ TEST_P(reader_contract, writes_reach_the_cartridge_and_leave_the_callers_bytes) 
   bus(bus_side::ppu).write(reader, 0x0000, 0, nullptr);
 }
 
-TEST_P(reader_contract, flash_status_and_query_fill_both_bytes) {
+TEST_P(reader_contract, status_queries_answer_what_the_cartridge_has) {
+  EXPECT_EQ(ops().vram_connection(reader), GetParam().vram);
   uint8_t busy[2] = {9, 9};
   ops().flash_status(reader, busy);
   EXPECT_EQ(busy[0], 0);
