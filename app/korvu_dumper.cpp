@@ -20,15 +20,7 @@ korvu_dumper::korvu_dumper(wxWindow* page, wxTextCtrl* log_view, const wxString&
 }
 
 bool dumper_job_run(dump_request& request) {
-  switch (request.mode) {
-    case 0:
-      return dump_run(request);
-    case 1:
-    case 2:
-      return workram_run(request);
-    default:
-      return false;
-  }
+  return request.kind == job_kind::dump ? dump_run(request) : workram_run(request);
 }
 
 std::function<void()> korvu_dumper::job() {

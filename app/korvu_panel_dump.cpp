@@ -71,14 +71,12 @@ void korvu_panel_dump::on_dump(wxCommandEvent&) { start_button_press(job_dump, [
 void korvu_panel_dump::start_dump() {
   auto channel = std::make_shared<job_channel>();
   dump_request request;
-  request.mode = 0;
   dump_request_use_reader(request, reader_table);
   request.cpu.progress = channel->progress(cpu_gauge, cpu_label);
   request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
   request.cpu.increase = increase_value(cpu_increase_choice->GetSelection());
   request.ppu.increase = increase_value(ppu_increase_choice->GetSelection());
-  request.quiet = 1;
-  request.battery = battery_box->IsChecked() ? 1 : 0;
+  request.battery = battery_box->IsChecked();
   request.log = channel->log(log_view);
   request.verify = verify;
   request.nes2_header = nes2_header;

@@ -22,9 +22,10 @@ void transfer_choice_fill(wxChoice* choice) {
   choice->SetSelection(0);
 }
 
-int32_t transfer_mode_value(int selection) {
-  constexpr int32_t modes[] = {transfer_full, transfer_top, transfer_bottom, transfer_empty};
-  return selection >= 0 && selection < 4 ? modes[selection] : transfer_empty;
+transfer_mode transfer_mode_value(int selection) {
+  constexpr transfer_mode modes[] = {transfer_mode::full, transfer_mode::top, transfer_mode::bottom,
+                                     transfer_mode::empty};
+  return selection >= 0 && selection < 4 ? modes[selection] : transfer_mode::empty;
 }
 
 void device_choice_restore(wxChoice* choice, const wxString& name) {
@@ -67,7 +68,7 @@ void korvu_panel_program::start_program() {
   program_request request;
   request.script_path = script_choice->GetStringSelection().utf8_string();
   if (!image_path_take(image_picker, request.image_path)) return;
-  request.compare = compare_box->IsChecked() ? 1 : 0;
+  request.compare = compare_box->IsChecked();
   const auto device_load = [this](wxChoice* choice, flash_region& region) {
     const std::string name = choice->GetStringSelection().utf8_string();
     if (flash_device_load(name.c_str(), region.device)) return true;
@@ -75,9 +76,9 @@ void korvu_panel_program::start_program() {
     return false;
   };
   if (!device_load(cpu_device_choice, request.cpu)) return;
-  request.cpu.transfer_mode = transfer_mode_value(cpu_transfer_choice->GetSelection());
+  request.cpu.transfer = transfer_mode_value(cpu_transfer_choice->GetSelection());
   if (!device_load(ppu_device_choice, request.ppu)) return;
-  request.ppu.transfer_mode = transfer_mode_value(ppu_transfer_choice->GetSelection());
+  request.ppu.transfer = transfer_mode_value(ppu_transfer_choice->GetSelection());
 
   auto channel = std::make_shared<job_channel>();
   program_request_use_reader(request, reader_table);

@@ -9,6 +9,7 @@
 
 #include "app/job_page.h"
 #include "app/panel_program.h"
+#include "flash/flash_records.h"
 
 class korvu_panel_program : public panel_program, public job_page {
  public:
@@ -24,7 +25,7 @@ class korvu_panel_program : public panel_program, public job_page {
 
 // "full", "top", "bottom", "empty", the first selected.
 void transfer_choice_fill(wxChoice* choice);
-// The flash_region transfer_mode of a transfer selection: 3, 1, 2, 0; 0 for none.
-int32_t transfer_mode_value(int selection);
+// The transfer mode of a transfer selection: full, top, bottom, empty; empty for none.
+transfer_mode transfer_mode_value(int selection);
 // Selects the entry equal to name ignoring case, else the first.
 void device_choice_restore(wxChoice* choice, const wxString& name);

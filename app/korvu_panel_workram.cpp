@@ -25,20 +25,20 @@ korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops* rea
 }
 
 void korvu_panel_workram::on_read(wxCommandEvent&) {
-  on_half(1, read_gauge, read_increase_choice, read_script_choice, read_image_picker, job_workram_read);
+  on_half(job_kind::ram_read, read_gauge, read_increase_choice, read_script_choice, read_image_picker, job_workram_read);
 }
 
 void korvu_panel_workram::on_write(wxCommandEvent&) {
-  on_half(2, write_gauge, write_increase_choice, write_script_choice, write_image_picker, job_workram_write);
+  on_half(job_kind::ram_write, write_gauge, write_increase_choice, write_script_choice, write_image_picker, job_workram_write);
 }
 
-void korvu_panel_workram::on_half(int32_t mode, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
+void korvu_panel_workram::on_half(job_kind kind, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
                                   wxFilePickerCtrl* image_picker, int32_t status) {
   // The other half's job counts as another page's.
   start_button_press(status, [&] {
     auto channel = std::make_shared<job_channel>();
     dump_request request;
-    request.mode = mode;
+    request.kind = kind;
     request.cpu.progress = channel->progress(gauge, nullptr);
     request.cpu.increase = increase_value(increase_choice->GetSelection());
     start_workram(request, channel, script_choice, image_picker, status);
@@ -48,10 +48,9 @@ void korvu_panel_workram::on_half(int32_t mode, wxGauge* gauge, wxChoice* increa
 void korvu_panel_workram::start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel,
                                         wxChoice* script_choice, wxFilePickerCtrl* image_picker, int32_t status) {
   request.log = channel->log(log_view);
-  request.quiet = 1;
   request.script_path = script_choice->GetStringSelection().utf8_string();
   if (!image_path_take(image_picker, request.image_path)) return;
-  if (request.mode == 1 && !output_allowed(request.image_path)) return;
+  if (request.kind == job_kind::ram_read && !output_allowed(request.image_path)) return;
   dump_request_use_reader(request, reader_table);
 
   auto* dumper = new korvu_dumper(this, log_view, success_sound, fail_sound, nullptr, request, channel);

@@ -10,6 +10,7 @@
 
 #include "app/job_page.h"
 #include "app/panel_workram.h"
+#include "engine/records.h"
 
 struct dump_request;
 
@@ -24,7 +25,7 @@ class korvu_panel_workram : public panel_workram, public job_page {
   void on_read(wxCommandEvent& event) override;
   void on_write(wxCommandEvent& event) override;
   // The handler of one half: start its job when idle, cancel it while it runs.
-  void on_half(int32_t mode, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
+  void on_half(job_kind kind, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
                wxFilePickerCtrl* image_picker, int32_t status);
   void start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel, wxChoice* script_choice,
                      wxFilePickerCtrl* image_picker, int32_t status);

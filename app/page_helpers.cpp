@@ -51,7 +51,7 @@ int32_t increase_value(int selection) {
     case 2:
       return 4;
     case 3:
-      return 11;
+      return increase_auto;
     default:
       return 1;
   }

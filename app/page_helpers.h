@@ -20,7 +20,7 @@ void script_list_fill(wxChoice* choice, const std::vector<wxString>& patterns, w
 
 // "x1", "x2", "x4", the first selected.
 void increase_choice_fill(wxChoice* choice);
-// The memory_region increase of a multiplier selection: 1, 2, 4, or 11 for "Auto".
+// The memory_region increase of a multiplier selection: 1, 2, 4, or increase_auto for "Auto".
 int32_t increase_value(int selection);
 
 // A log sink into a text view; GUI thread only.

@@ -65,14 +65,13 @@ bool cli_output_allowed(const std::string& path) {
   return false;
 }
 
-std::unique_ptr<dump_request> cli_request(int32_t mode, const reader_ops* ops, const std::string& board,
+std::unique_ptr<dump_request> cli_request(job_kind kind, const reader_ops* ops, const std::string& board,
                                           const std::string& image_path) {
   auto request = std::make_unique<dump_request>();
-  request->mode = mode;
+  request->kind = kind;
   request->script_path = board;
   request->image_path = image_path;
   dump_request_use_reader(*request, ops);
-  request->quiet = 1;
   request->log = cli_log;
   request->core_script = cli_core_script("dumpcore.nut");
   return request;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/cli_usb.h"
+#include "engine/records.h"
 #include "reader/reader_ops.h"
 
 struct cli_reader_choice {
@@ -39,7 +40,7 @@ bool cli_output_allowed(const std::string& path);
 // A job's request as the pages fill it: the reader's table and buses, the
 // board and core scripts, the image path and the command line's log. The
 // gauges and the options are the caller's.
-std::unique_ptr<dump_request> cli_request(int32_t mode, const reader_ops* ops, const std::string& board,
+std::unique_ptr<dump_request> cli_request(job_kind kind, const reader_ops* ops, const std::string& board,
                                           const std::string& image_path);
 // Runs a job; a raised reader error goes to the log. True only when the real
 // run was made and succeeded.

@@ -18,15 +18,15 @@ struct dump_options {
   cli_reader_choice reader;
   int mapper = -1;
   bool battery = false;
-  int prg_increase = 11;
-  int chr_increase = 11;
+  int prg_increase = increase_auto;
+  int chr_increase = increase_auto;
   std::string database;
   bool verify = false;
   bool nes2_header = false;
   std::string dat;
 };
 
-const std::map<std::string, int> rom_size_choices = {{"x1", 1}, {"x2", 2}, {"x4", 4}, {"auto", 11}};
+const std::map<std::string, int> rom_size_choices = {{"x1", 1}, {"x2", 2}, {"x4", 4}, {"auto", increase_auto}};
 const std::map<std::string, bool> header_choices = {{"ines", false}, {"nes2", true}};
 
 int run_dump(const dump_options& options) {
@@ -43,13 +43,13 @@ int run_dump(const dump_options& options) {
   program.name = "Program";
   cli_gauge character;
   character.name = "Charcter";
-  auto request = cli_request(0, ops, board, options.out);
+  auto request = cli_request(job_kind::dump, ops, board, options.out);
   request->cpu.increase = options.prg_increase;
   request->ppu.increase = options.chr_increase;
   request->cpu.progress = cli_progress(program);
   request->ppu.progress = cli_progress(character);
   request->mapper = options.mapper;
-  request->battery = options.battery ? 1 : 0;
+  request->battery = options.battery;
 
   request->verify = options.verify;
   request->nes2_header = options.nes2_header;

@@ -14,15 +14,17 @@ struct program_options {
   std::string image;
   std::string prg_device;
   std::string chr_device;
-  int32_t prg_mode = transfer_full;
-  int32_t chr_mode = transfer_full;
+  transfer_mode prg_mode = transfer_mode::full;
+  transfer_mode chr_mode = transfer_mode::full;
   bool compare = false;
   bool any_mapper = false;
   cli_reader_choice reader;
 };
 
-const std::map<std::string, int32_t> mode_choices = {
-    {"full", transfer_full}, {"top", transfer_top}, {"bottom", transfer_bottom}, {"empty", transfer_empty}};
+const std::map<std::string, transfer_mode> mode_choices = {{"full", transfer_mode::full},
+                                                          {"top", transfer_mode::top},
+                                                          {"bottom", transfer_mode::bottom},
+                                                          {"empty", transfer_mode::empty}};
 
 bool device_load(const std::string& name, flash_device& device, const std::string& file) {
   if (flash_device_load(name.c_str(), device, file)) return true;
@@ -51,12 +53,12 @@ int run_program(const program_options& options) {
   request->script_path = board;
   request->image_path = options.image;
   program_request_use_reader(*request, ops);
-  request->cpu.transfer_mode = options.prg_mode;
-  request->ppu.transfer_mode = options.chr_mode;
+  request->cpu.transfer = options.prg_mode;
+  request->ppu.transfer = options.chr_mode;
   request->cpu.progress = cli_progress(program);
   request->ppu.progress = cli_progress(character);
-  request->compare = options.compare ? 1 : 0;
-  request->any_mapper = options.any_mapper ? 1 : 0;
+  request->compare = options.compare;
+  request->any_mapper = options.any_mapper;
   request->device_table = devices;
   request->log = cli_log;
   request->core_script = cli_core_script("programcore.nut");

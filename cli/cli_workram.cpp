@@ -37,19 +37,19 @@ struct workram_setup {
   int increase;
 };
 
-std::unique_ptr<dump_request> ram_request(const workram_setup& setup, int32_t mode, const std::string& path,
+std::unique_ptr<dump_request> ram_request(const workram_setup& setup, job_kind kind, const std::string& path,
                                           cli_gauge& gauge) {
-  std::unique_ptr<dump_request> request = cli_request(mode, setup.ops, setup.board, path);
+  std::unique_ptr<dump_request> request = cli_request(kind, setup.ops, setup.board, path);
   request->cpu.increase = setup.increase;
   request->cpu.progress = cli_progress(gauge);
   return request;
 }
 
 // One work-RAM job from or into path; the RAM's size when its real run succeeded.
-std::optional<int32_t> ram_job(const workram_setup& setup, int32_t mode, const std::string& path) {
+std::optional<int32_t> ram_job(const workram_setup& setup, job_kind kind, const std::string& path) {
   cli_gauge gauge;
   gauge.name = "Workram";
-  const std::unique_ptr<dump_request> request = ram_request(setup, mode, path, gauge);
+  const std::unique_ptr<dump_request> request = ram_request(setup, kind, path, gauge);
   if (!cli_job_succeeded(workram_run, *request)) return std::nullopt;
   return request->cpu.size;
 }
@@ -59,7 +59,7 @@ std::optional<std::vector<uint8_t>> ram_read_back(const workram_setup& setup) {
   cli_gauge gauge;
   gauge.name = "Workram";
   std::vector<uint8_t> ram;
-  const std::unique_ptr<dump_request> request = ram_request(setup, 1, {}, gauge);
+  const std::unique_ptr<dump_request> request = ram_request(setup, job_kind::ram_read, {}, gauge);
   request->ram_read_into = &ram;
   if (!cli_job_succeeded(workram_run, *request)) return std::nullopt;
   return ram;
@@ -83,7 +83,7 @@ void text_print(void* text, const char* format, ...) {
 bool ram_image_usable(const workram_setup& setup, const std::string& path) {
   cli_gauge gauge;
   std::string said;
-  const std::unique_ptr<dump_request> request = ram_request(setup, 2, path, gauge);
+  const std::unique_ptr<dump_request> request = ram_request(setup, job_kind::ram_write, path, gauge);
   request->log = {&said, text_print, text_vprint};
   if (workram_check(*request)) return true;
   std::fputs(said.c_str(), stdout);
@@ -111,7 +111,7 @@ int run_ram_read(const workram_options& options) {
   const std::optional<workram_setup> setup = setup_for(options, status);
   if (!setup) return status;
   if (!cli_output_allowed(options.file)) return exit_failed;
-  const std::optional<int32_t> size = ram_job(*setup, 1, options.file);
+  const std::optional<int32_t> size = ram_job(*setup, job_kind::ram_read, options.file);
   if (!size) return exit_failed;
   cli_log.print(cli_log.user_data, "%s: work RAM, 0x%06x bytes\n", options.file.c_str(), *size);
   return exit_done;
@@ -153,7 +153,7 @@ int run_ram_write(const workram_options& options) {
   if (!options.no_backup) {
     if (!ram_image_usable(*setup, options.file)) return exit_failed;
     backup = backup_path(options.file);
-    if (!cli_output_allowed(backup) || !ram_job(*setup, 1, backup)) {
+    if (!cli_output_allowed(backup) || !ram_job(*setup, job_kind::ram_read, backup)) {
       std::fprintf(stderr, "no backup of the cartridge's save could be made: the cartridge was not written\n");
       return exit_failed;
     }
@@ -163,7 +163,7 @@ int run_ram_write(const workram_options& options) {
     if (!backup.empty()) std::fprintf(stderr, "the cartridge's earlier save is in %s\n", backup.c_str());
   };
 
-  if (!ram_job(*setup, 2, options.file)) {
+  if (!ram_job(*setup, job_kind::ram_write, options.file)) {
     tell_backup();
     return exit_failed;
   }

@@ -5,8 +5,8 @@
 #include "image/ines.h"
 
 bool dump_run(dump_request& request) {
-  region_reset(request.cpu, "Program", 1);
-  region_reset(request.ppu, "Charcter", 1);
+  region_reset(request.cpu, "Program");
+  region_reset(request.ppu, "Charcter");
   request.crc = 0;
   request.real_run = run_outcome::not_run;
   request.output_written = false;

@@ -239,7 +239,7 @@ SQInteger nesfile_save_test(HSQUIRRELVM vm) {
 }
 
 rom_area area_of(memory_region& region) {
-  return {region.name, region.size, region.offset, region.attribute, region.transfer_mode, std::move(region.data)};
+  return {region.name, region.size, std::move(region.data)};
 }
 
 // A save moves the memories' buffers into the image; only memory_new makes new ones.
@@ -284,7 +284,7 @@ SQInteger nesfile_save_real(HSQUIRRELVM vm) {
   image.submapper = static_cast<int32_t>(arguments.submapper);
   // A battery without a declared RAM size is the usual 8 KiB.
   image.work_ram_size = static_cast<int32_t>(arguments.work_ram_size);
-  if (image.work_ram_size == 0 && request->battery == 1) image.work_ram_size = 0x2000;
+  if (image.work_ram_size == 0 && request->battery) image.work_ram_size = 0x2000;
   // The RAM test covers $0000-$1FFF.
   if (image.character_rom.size == 0) image.chr_ram_size = 0x2000;
   request->crc = ines_save(request->log, image, request->image_path, &request->output_written);
@@ -312,7 +312,7 @@ SQInteger memory_new_real(HSQUIRRELVM vm) {
   }
   request->held = {};
   if (SQ_FAILED(region_make(vm, request->log, request->cpu))) return SQ_ERROR;
-  if (request->mode == 0 && SQ_FAILED(region_make(vm, request->log, request->ppu))) return SQ_ERROR;
+  if (request->kind == job_kind::dump && SQ_FAILED(region_make(vm, request->log, request->ppu))) return SQ_ERROR;
   return 0;
 }
 

@@ -37,12 +37,10 @@ bool job_real_run(dump_request& request, native_binder bind, const job_entry& en
   return true;
 }
 
-void region_reset(memory_region& region, const char* name, int32_t attribute) {
+void region_reset(memory_region& region, const char* name) {
   region.name = name;
   region.size = 0;
   region.offset = 0;
-  region.attribute = attribute;
-  region.transfer_mode = 3;
   region.data = {};
   region.counted = 0;
 }

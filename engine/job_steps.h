@@ -26,4 +26,4 @@ bool job_script_run(dump_request& request, native_binder bind, const job_entry& 
 bool job_real_run(dump_request& request, native_binder bind, const job_entry& entry);
 
 // Regions reset as a job entry sets them before its test run.
-void region_reset(memory_region& region, const char* name, int32_t attribute);
+void region_reset(memory_region& region, const char* name);

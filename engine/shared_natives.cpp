@@ -134,8 +134,7 @@ SQRESULT region_make(HSQUIRRELVM vm, const log_sink& log, memory_region& region)
     log_printf(log, "%s memory of 0x%06x bytes cannot be made\n", region.name, region.size);
     return sq_throwerror(vm, _SC("memory allocation error"));
   }
-  region.progress.set_range(region.progress.gauge, region.size);
-  region.progress.set_value(region.progress.gauge, region.progress.label, 0);
+  region.progress.begin(region.size);
   return SQ_OK;
 }
 
@@ -165,7 +164,7 @@ void region_transfer(dump_request& request, memory_region& region, int32_t addre
                   region.unstable, &region);
   else
     region.bus->read(request.reader, &region.progress, address, length, destination);
-  if (request.quiet == 0) {
+  if (!request.quiet) {
     uint32_t sum = 0;
     for (int32_t i = 0; i < length; i++) sum += destination[i];
     std::printf("%s 0x%06x: 0x%04x bytes from 0x%04x :0x%06x\n", region.name, region.offset,

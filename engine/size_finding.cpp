@@ -25,7 +25,7 @@ int32_t power_of_two_from(int32_t size) {
 
 void skip(dump_request& request, memory_region& region, int32_t length) {
   region.offset += length;
-  region.progress.add_value(region.progress.gauge, region.progress.label, length);
+  region.progress.add(length);
   // The writes since the last read selected this skipped bank.
   request.held.writes.clear();
   request.held.holding = true;
@@ -74,14 +74,14 @@ void size_finding_read(dump_request& request, memory_region& region, int32_t add
     const int32_t spot = (offset - found) / std::max(length, 1) % sample_spots;
     region.found_wrong = !samples_repeat(request, region, address, length, spot, spot + 1);
     region.offset += length;
-    region.progress.add_value(region.progress.gauge, region.progress.label, length);
+    region.progress.add(length);
     return;
   }
   if (offset > 0 && offset == region.read_until && length <= offset &&
       samples_repeat(request, region, address, length, 0, sample_spots)) {
     region.found_size = offset;
     region.offset += length;
-    region.progress.add_value(region.progress.gauge, region.progress.label, length);
+    region.progress.add(length);
     return;
   }
   const bool probed = offset > 0 && offset == region.read_until;
@@ -99,7 +99,7 @@ bool size_finding_undo(dump_request& request, memory_region& region, const char*
   region.found_size = 0;
   region.found_wrong = false;
   region.offset = 0;
-  region.progress.set_value(region.progress.gauge, region.progress.label, 0);
+  region.progress.restart();
   return true;
 }
 

@@ -37,12 +37,12 @@ job_entry workram_entry(const dump_request& request) {
 }  // namespace
 
 bool workram_check(dump_request& request) {
-  region_reset(request.cpu, "Workram", request.mode == 1 ? 1 : 0);
-  region_reset(request.ppu, "N/A", 2);
+  region_reset(request.cpu, "Workram");
+  region_reset(request.ppu, "N/A");
   request.real_run = run_outcome::not_run;
   request.output_written = false;
   if (!job_script_run(request, workram_bind_test, workram_entry(request)) ||
-      (request.mode == 2 && !ram_image_fits(request))) {
+      (request.kind == job_kind::ram_write && !ram_image_fits(request))) {
     request.cpu.data = {};
     return false;
   }
@@ -51,5 +51,5 @@ bool workram_check(dump_request& request) {
 
 bool workram_run(dump_request& request) {
   if (!workram_check(request)) return false;
-  return job_real_run(request, request.mode == 1 ? workram_bind_read : workram_bind_write, workram_entry(request));
+  return job_real_run(request, request.kind == job_kind::ram_read ? workram_bind_read : workram_bind_write, workram_entry(request));
 }

@@ -1,5 +1,5 @@
 // The work-RAM jobs: read a cartridge's battery RAM into a raw RAM image
-// (mode 1) or write one back with a read-back check (mode 2).
+// or write one back with a read-back check.
 #pragma once
 
 #include "engine/records.h"
@@ -8,5 +8,5 @@
 // ended, and a raised reader error is thrown on after cleanup.
 bool workram_run(dump_request& request);
 // The steps of workram_run before the reader opens: the test run and, for
-// mode 2, the RAM image's checks. False with the reason in the log.
+// a write, the RAM image's checks. False with the reason in the log.
 bool workram_check(dump_request& request);

@@ -151,8 +151,8 @@ SQInteger ram_byte_real(HSQUIRRELVM vm) {
   memory_region& ram = request->cpu;
   if (SQ_FAILED(region_room_check(vm, request->log, ram, 1))) return SQ_ERROR;
   uint8_t& byte = ram.data[static_cast<size_t>(ram.offset++)];
-  if (request->mode == 1) byte = static_cast<uint8_t>(value);
-  if (request->mode == 2 && byte != value) return sq_throwerror(vm, _SC("memory write failed"));
+  if (request->kind == job_kind::ram_read) byte = static_cast<uint8_t>(value);
+  if (request->kind == job_kind::ram_write && byte != value) return sq_throwerror(vm, _SC("memory write failed"));
   return 0;
 }
 
@@ -171,11 +171,11 @@ SQInteger ram_image_byte(HSQUIRRELVM vm) {
 SQInteger ram_job_writes(HSQUIRRELVM vm) {
   dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
-  sq_pushbool(vm, request->mode == 2);
+  sq_pushbool(vm, request->kind == job_kind::ram_write);
   return 1;
 }
 
-// The real memory_new of mode 2: the RAM image into the buffer the test run made.
+// The real memory_new of a RAM write: the RAM image into the buffer the test run made.
 SQInteger ram_image_load(HSQUIRRELVM vm) {
   dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
@@ -208,7 +208,7 @@ SQInteger memory_finalize_real(HSQUIRRELVM vm) {
   if (!request) return SQ_ERROR;
   if (SQ_FAILED(region_filled_check(vm, *request))) return SQ_ERROR;
   memory_region& ram = request->cpu;
-  if (request->mode == 1 && reads_as_open_bus(ram.data)) {
+  if (request->kind == job_kind::ram_read && reads_as_open_bus(ram.data)) {
     log_printf(request->log,
                "the work RAM reads as open bus: it is not enabled, or the board script does not fit this "
                "cartridge; %s is not written\n",
@@ -216,9 +216,9 @@ SQInteger memory_finalize_real(HSQUIRRELVM vm) {
     ram.data = {};
     return sq_throwerror(vm, _SC("no work RAM answered"));
   }
-  if (request->mode == 1 && request->ram_read_into) {
+  if (request->kind == job_kind::ram_read && request->ram_read_into) {
     request->ram_read_into->assign(ram.data.begin(), ram.data.begin() + ram.size);
-  } else if (request->mode == 1) {
+  } else if (request->kind == job_kind::ram_read) {
     const std::string failure = file_save(ram.data.data(), request->image_path, ram.size);
     if (!failure.empty()) {
       log_printf(request->log, "%s: RAM image save error, %s\n", request->image_path.c_str(), failure.c_str());

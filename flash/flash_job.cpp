@@ -13,12 +13,11 @@ bool image_size_check(program_request& request, flash_region& region, const rom_
   region.data = area.size > 0 ? area.data.data() : nullptr;
   region.size = area.size;
   region.offset = 0;
-  region.attribute = 0;
-  region.config_pending = 1;
+  region.config_pending = true;
   region.counted = 0;
   region.programmed = 0;
   region.length = 0;
-  if (region.size == 0) region.transfer_mode = transfer_empty;
+  if (region.size == 0) region.transfer = transfer_mode::empty;
   if (region.device.capacity >= region.size) return true;
   log_printf(request.log, "%s", region.name);
   log_printf(request.log, " image size is larger than target device");
@@ -39,8 +38,8 @@ bool run_core_entry(program_request& request, native_binder bind, const SQChar* 
   const flash_region& cpu = request.cpu;
   const flash_region& ppu = request.ppu;
   return script_call(vm, entry, &request, request.script_path,
-                     {request.mapper, cpu.transfer_mode, cpu.size, cpu.device.capacity, ppu.transfer_mode, ppu.size,
-                      ppu.device.capacity});
+                     {request.mapper, static_cast<SQInteger>(cpu.transfer), cpu.size, cpu.device.capacity,
+                      static_cast<SQInteger>(ppu.transfer), ppu.size, ppu.device.capacity});
 }
 
 bool totals_fit(program_request& request, const flash_region& region, const char* format) {
@@ -50,15 +49,14 @@ bool totals_fit(program_request& request, const flash_region& region, const char
 }
 
 void gauge_prepare(flash_region& region) {
-  region.config_pending = 1;
+  region.config_pending = true;
   region.busy_since = std::chrono::steady_clock::now();
-  region.progress.set_range(region.progress.gauge, region.counted);
-  region.progress.set_value(region.progress.gauge, region.progress.label, 0);
+  region.progress.begin(region.counted);
 }
 
 const char* success_text(const program_request& request) {
   if (request.ops == &reader_dummy) return "programmed (dummy reader: nothing was checked)";
-  return request.compare == 1 ? "programmed and read back equal" : "programmed; a page of every bank read back";
+  return request.compare ? "programmed and read back equal" : "programmed; a page of every bank read back";
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ SQInteger command_register(HSQUIRRELVM vm) {
     default:
       return sq_throwerror(vm, _SC("unknown command address"));
   }
-  region.config_pending = 1;
+  region.config_pending = true;
   return 0;
 }
 
@@ -175,7 +175,7 @@ SQInteger program_check(HSQUIRRELVM vm) {
 void config_send(program_request& request, flash_region& region) {
   region.bus->flash_config(request.reader, region.command_0000, region.command_2aaa, region.command_5555,
                            region.device.pagesize, region.device.retry != 0);
-  region.config_pending = 0;
+  region.config_pending = false;
 }
 
 bool read_back(program_request& request, flash_region& region, int32_t address, int32_t length);
@@ -240,8 +240,8 @@ SQInteger erase_start(HSQUIRRELVM vm) {
   if (region.device.erase_require) {
     region.bus->flash_erase(request->reader, region.command_2aaa, false);
     region.busy_since = std::chrono::steady_clock::now();
-    region.progress.print_label(region.progress.label, "erasing ");
-    region.erase_check = 1;
+    region.progress.caption("erasing ");
+    region.erase_check = true;
   }
   return 0;
 }
@@ -309,7 +309,7 @@ bool part_matches(program_request& request, flash_region& region, const progress
 // device (its banks overwrite each other).
 bool read_back(program_request& request, flash_region& region, int32_t address, int32_t length) {
   bool held = true;
-  if (request.compare == 1) {
+  if (request.compare) {
     held = part_matches(request, region, &region.progress, address, 0, length,
                         "%s memory compare failed, offset 0x%06x\n");
   } else {
@@ -331,7 +331,7 @@ bool read_back(program_request& request, flash_region& region, int32_t address, 
 // A chip that did not take its erase (wrong command addresses for the board,
 // a protected chip) would otherwise be programmed over old data unnoticed.
 bool erase_verified(program_request& request, flash_region& region) {
-  region.erase_check = 0;
+  region.erase_check = false;
   if (without_chips(request)) {
     log_printf(request.log, "%s erase check skipped: the dummy reader has no chip\n", region.name);
     return true;
@@ -422,8 +422,8 @@ SQInteger read_back_begin(HSQUIRRELVM vm) {
     region->offset = 0;
     region->checked = 0;
     // A whole read-back takes about as long as the programming: the gauge shows it.
-    if (request->compare == 1) region->progress.set_value(region->progress.gauge, region->progress.label, 0);
-    region->progress.print_label(region->progress.label, "checking ");
+    if (request->compare) region->progress.restart();
+    region->progress.caption("checking ");
   }
   return 0;
 }

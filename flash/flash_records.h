@@ -13,8 +13,8 @@ struct bus_ops;
 struct reader_ops;
 struct reader_handle;
 
-// Transfer modes of a chip; the core script decides what each programs.
-enum transfer_mode : int32_t { transfer_empty = 0, transfer_top = 1, transfer_bottom = 2, transfer_full = 3 };
+// Transfer modes of a chip, as the core script sees them; the script decides what each programs.
+enum class transfer_mode : int32_t { empty = 0, top = 1, bottom = 2, full = 3 };
 
 // One flash chip and the image memory destined for it.
 struct flash_region {
@@ -23,8 +23,7 @@ struct flash_region {
   const char* name = "";
   int32_t size = 0;    // bytes of the image memory; 0 when the image has none
   int32_t offset = 0;  // index in data of the next byte to program; wraps at size
-  int32_t attribute = 0;
-  int32_t transfer_mode = transfer_full;
+  transfer_mode transfer = transfer_mode::full;
   const uint8_t* data = nullptr;  // owned by the job's image
   int32_t address = 0;            // next block of the current program request
   int32_t length = 0;             // bytes of the current request not yet sent
@@ -33,12 +32,12 @@ struct flash_region {
   int32_t compare_address = 0;
   int32_t compare_length = 0;
   int32_t compare_offset = 0;
-  uint8_t config_pending = 1;
+  bool config_pending = true;
   int32_t command_0000 = 0;
   int32_t command_2aaa = 0;
   int32_t command_5555 = 0;
   progress_sink progress = progress_none;
-  uint8_t erase_check = 0;                             // erased: the chip's address 0 must read erased once it is idle
+  bool erase_check = false;                            // erased: the chip's address 0 must read erased once it is idle
   int32_t checked = 0;                                 // read-back pass: image bytes of the requests checked so far
   std::chrono::steady_clock::time_point busy_since{};  // when the chip was last given work
 };
@@ -52,8 +51,8 @@ struct program_request {
   flash_region ppu;
   int32_t mapper = 0;
   int32_t mirroring = 0;  // 1 vertical
-  uint8_t compare = 0;
-  uint8_t any_mapper = 0;  // program an image whose mapper the board script does not name
+  bool compare = false;
+  bool any_mapper = false; // program an image whose mapper the board script does not name
   log_sink log;
   raise_error_fn raise_error = throw_text;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/records.h"
+#include "base/log_sink.h"
 #include "image/rom_digest.h"
 
 class wxXmlDocument;

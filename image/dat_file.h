@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/records.h"
+#include "base/log_sink.h"
 #include "image/rom_digest.h"
 
 struct dat_entry {

@@ -2,7 +2,7 @@
 // for an image on disk.
 #pragma once
 
-#include "engine/records.h"
+#include "base/log_sink.h"
 #include "image/cart_database.h"
 #include "image/dat_file.h"
 #include "image/ines.h"

@@ -69,7 +69,7 @@ void header_build(const rom_image& image, uint8_t (&header)[ines_header_size]) {
   std::memcpy(header, "NES\x1A", 4);
   header[4] = static_cast<uint8_t>(prg_units);
   header[5] = static_cast<uint8_t>(chr_units);
-  header[6] = static_cast<uint8_t>((image.mirroring == 1 ? 1 : 0) + (image.battery == 1 ? 2 : 0) +
+  header[6] = static_cast<uint8_t>((image.mirroring == 1 ? 1 : 0) + (image.battery ? 2 : 0) +
                                    16 * (image.mapper & 0x0F));
   header[7] = static_cast<uint8_t>(image.mapper & 0xF0);
   if (image.header != header_format::nes2) return;
@@ -77,7 +77,7 @@ void header_build(const rom_image& image, uint8_t (&header)[ines_header_size]) {
   header[8] = static_cast<uint8_t>((image.mapper >> 8 & 0x0F) | image.submapper << 4);
   header[9] = static_cast<uint8_t>((prg_units >> 8) | (chr_units >> 8) << 4);
   const uint8_t ram = ram_shift(image.work_ram_size);
-  header[10] = static_cast<uint8_t>(image.battery == 1 ? ram << 4 : ram);
+  header[10] = static_cast<uint8_t>(image.battery ? ram << 4 : ram);
   if (image.character_rom.size == 0) header[11] = ram_shift(image.chr_ram_size);
   // Byte 12 = 0: NTSC timing.
 }
@@ -151,7 +151,7 @@ bool ines_load(const log_sink& log, const std::string& path, rom_image& image) {
   if (nes2) {
     image.mapper |= (file[8] & 0x0F) << 8;
     image.submapper = file[8] >> 4;
-    image.battery = (file[6] & 2) ? 1 : 0;
+    image.battery = (file[6] & 2) != 0;
     image.work_ram_size = ram_size_of(file[10] & 0x0F) + ram_size_of(file[10] >> 4);
     image.chr_ram_size = ram_size_of(file[11] & 0x0F) + ram_size_of(file[11] >> 4);
     prg_size = rom_size_of(file[4], file[9] & 0x0F, program_unit);

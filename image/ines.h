@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/records.h"
+#include "base/log_sink.h"
 
 struct rom_area {
   const char* name = "";
   int32_t size = 0;  // 0: the cartridge has RAM instead of this ROM
-  int32_t offset = 0;
-  int32_t attribute = 0;
-  int32_t transfer_mode = 0;
   std::vector<uint8_t> data;
 };
 
@@ -23,11 +20,11 @@ struct rom_image {
   rom_area character_rom;
   int32_t mapper = 0;
   int32_t mirroring = 0;  // 1 vertical
-  int32_t battery = 0;
+  bool battery = false;
   header_format header = header_format::ines;
   // Written into NES 2.0 headers only.
   int32_t submapper = 0;
-  int32_t work_ram_size = 0;  // at $6000-$7FFF; battery-backed when battery is 1
+  int32_t work_ram_size = 0;  // at $6000-$7FFF; battery-backed with battery
   int32_t chr_ram_size = 0;   // used when the character ROM's size is 0
 };
 

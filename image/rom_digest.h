@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/records.h"
+#include "base/log_sink.h"
 #include "image/ines.h"
 #include "image/sha1.h"
 

@@ -31,12 +31,12 @@ void dummy_read(reader_handle*, const progress_sink* progress, int32_t, int32_t 
   for (; length - done >= block_size; done += block_size) {
     sleep_ms(10);
     std::fill_n(destination + done, block_size, 0x02);
-    progress->add_value(progress->gauge, progress->label, block_size);
+    progress->add(block_size);
   }
   const int32_t rest = length - done;
   if (rest > 0) {
     std::fill_n(destination + done, rest, 0x21);
-    progress->add_value(progress->gauge, progress->label, rest);
+    progress->add(rest);
   }
 }
 
@@ -54,7 +54,7 @@ void dummy_flash_erase(reader_handle*, int32_t, bool wait) {
 int32_t dummy_flash_program(reader_handle*, const progress_sink* progress, int32_t, int32_t, const uint8_t*,
                             bool wait, bool) {
   if (wait) sleep_ms(20);
-  progress->add_value(progress->gauge, progress->label, block_size);
+  progress->add(block_size);
   return block_size;
 }
 void dummy_flash_query(reader_handle*, uint8_t reply[2]) { reply[0] = reply[1] = 0; }

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "engine/records.h"
+#include "base/job_error.h"
+#include "base/log_sink.h"
+#include "base/progress_sink.h"
 
 struct reader_handle;  // each driver's own record, opaque to the jobs
 

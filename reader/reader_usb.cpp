@@ -115,7 +115,7 @@ void bus_read(reader_handle* reader, const progress_sink* progress, int32_t addr
   while (length > 0) {
     const int32_t size = std::min<int32_t>(length, up::chunk);
     request(reader, up::type_in, bus.read, address, 0, destination, size);
-    progress->add_value(progress->gauge, progress->label, size);
+    progress->add(size);
     address += size;
     destination += size;
     length -= size;
@@ -169,14 +169,14 @@ int32_t bus_flash_program(reader_handle* reader, const progress_sink* progress, 
                           const uint8_t* data, bool wait, bool skip_blank) {
   if (!wait) {
     page_program<bus>(reader, address, data, skip_blank);
-    progress->add_value(progress->gauge, progress->label, up::flash_page);
+    progress->add(up::flash_page);
     return up::flash_page;
   }
   const int32_t covered = length - length % up::flash_page;
   for (int32_t done = 0; done < covered; done += up::flash_page) {
     page_program<bus>(reader, address + done, data + done, skip_blank);
     busy_wait<bus>(reader);
-    progress->add_value(progress->gauge, progress->label, up::flash_page);
+    progress->add(up::flash_page);
   }
   return covered;
 }

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/records.h"
+#include "base/job_control.h"
+#include "base/log_sink.h"
 
 struct value_range {
   int32_t minimum;

@@ -74,16 +74,16 @@ void timed_read(reader_handle* reader, const progress_sink* progress, int32_t ad
 }
 
 // Seconds one job takes; negative when it did not succeed.
-double program_seconds(const std::string& image, int32_t prg_mode, int32_t chr_mode, bool compare) {
+double program_seconds(const std::string& image, transfer_mode prg_mode, transfer_mode chr_mode, bool compare) {
   program_request request;
   request.script_path = KORVU_DATA_DIR "/mmc3_flash.af";
   request.image_path = image;
   request.core_script = KORVU_DATA_DIR "/programcore.nut";
   program_request_use_reader(request, &timed_usb);
-  request.compare = compare ? 1 : 0;
+  request.compare = compare;
   checks = {&request, {}, {}};
-  request.cpu.transfer_mode = prg_mode;
-  request.ppu.transfer_mode = chr_mode;
+  request.cpu.transfer = prg_mode;
+  request.ppu.transfer = chr_mode;
   request.log = bench_quiet_log;
   const std::string devices = KORVU_DATA_DIR "/flashdevice.nut";
   if (!flash_device_load("AM29F040B", request.cpu.device, devices) ||
@@ -119,14 +119,14 @@ int main() {
   timed_usb.ppu.flash_query = timed_query<&reader_ops::ppu>;
   timed_usb.cpu.read = timed_read<&reader_ops::cpu>;
   timed_usb.ppu.read = timed_read<&reader_ops::ppu>;
-  const double compared = program_seconds(image, transfer_full, transfer_full, true);
+  const double compared = program_seconds(image, transfer_mode::full, transfer_mode::full, true);
   const check_times with_compare = checks;
   // The chips' files, saved when the reader closed, must hold the image.
   const bool programmed = file_load((dir / "bench.prg").string()) == prg && file_load((dir / "bench.chr").string()) == chr;
-  const double both = program_seconds(image, transfer_full, transfer_full, false);
+  const double both = program_seconds(image, transfer_mode::full, transfer_mode::full, false);
   const check_times sampled = checks;
-  const double prg_alone = program_seconds(image, transfer_full, transfer_empty, false);
-  const double chr_alone = program_seconds(image, transfer_empty, transfer_full, false);
+  const double prg_alone = program_seconds(image, transfer_mode::full, transfer_mode::empty, false);
+  const double chr_alone = program_seconds(image, transfer_mode::empty, transfer_mode::full, false);
   fs::remove_all(dir);
   if (compared < 0 || both < 0 || prg_alone < 0 || chr_alone < 0 || !programmed) {
     std::fprintf(stderr, "a programming job failed\n");

@@ -42,7 +42,7 @@ class dump_page_test : public gui_fixture {
     capture_log log;
     dump_request request;
     dump_request_use_reader(request, &reader_dummy);
-    request.cpu.increase = 11;
+    request.cpu.increase = increase_auto;
     request.log = log.sink();
     request.script_path = "nrom.ad";
     request.image_path = "crc.nes";
@@ -250,7 +250,7 @@ TEST_F(dump_page_test, configuration_verifies_writes_nes2_and_looks_up_the_dat) 
   capture_log headless;
   dump_request request;
   dump_request_use_reader(request, &reader_dummy);
-  request.cpu.increase = 11;
+  request.cpu.increase = increase_auto;
   request.log = headless.sink();
   request.script_path = KORVU_DATA_DIR "/nrom.ad";
   request.image_path = (dir / "reference.nes").string();

@@ -65,7 +65,7 @@ TEST_F(page_helpers_test, multiplier_choices_and_their_values) {
   increase_choice_fill(choice);
   EXPECT_EQ(entries(), (std::vector<std::string>{"x1", "x2", "x4"}));
   EXPECT_EQ(choice->GetSelection(), 0);
-  const std::pair<int, int32_t> cases[] = {{-1, 1}, {0, 1}, {1, 2}, {2, 4}, {3, 11}, {4, 1}};
+  const std::pair<int, int32_t> cases[] = {{-1, 1}, {0, 1}, {1, 2}, {2, 4}, {3, increase_auto}, {4, 1}};
   for (const auto& [selection, increase] : cases) EXPECT_EQ(increase_value(selection), increase) << selection;
 }
 
@@ -93,9 +93,9 @@ TEST_F(page_helpers_test, gauge_sinks_reach_the_controls_through_the_queue) {
 
   with_label.set_range(with_label.gauge, 0x2000000);
   with_label.set_value(with_label.gauge, with_label.label, 0xfff000);
-  with_label.add_value(with_label.gauge, with_label.label, 0x1000);  // reaches seven digits
+  with_label.add(0x1000);  // reaches seven digits
   without_label.set_range(without_label.gauge, 0);
-  without_label.add_value(without_label.gauge, without_label.label, 1);
+  without_label.add(1);
   ASSERT_TRUE(pump_until([&] { return label->GetLabel() == "0x1000000/0x2000000"; })) << label->GetLabel();
   EXPECT_EQ(gauge->GetRange(), 0x2000000);
   EXPECT_EQ(gauge->GetValue(), 0x1000000);

@@ -27,7 +27,7 @@ struct dump_fixture : ::testing::Test {
     request.log = log.sink();
     request.image_path = (dir / "out.nes").string();
     request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
-    request.cpu.increase = 11;
+    request.cpu.increase = increase_auto;
     request.ppu.increase = 1;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }

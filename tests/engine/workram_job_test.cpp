@@ -40,7 +40,7 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
 }
 
 TEST_F(workram, ReadSavesTheCartridgeRamExactly) {
-  request.mode = 1;
+  request.kind = job_kind::ram_read;
   board("ram8k.ae");
   ASSERT_TRUE(workram_run(request)) << log.text;
   EXPECT_EQ(request.real_run, run_outcome::succeeded) << log.text;
@@ -54,7 +54,7 @@ TEST_F(workram, ReadSavesTheCartridgeRamExactly) {
 TEST_F(workram, WriteThenReadGivesTheFileBack) {
   const auto save = pattern(0x2000, 7);
   write_save(save);
-  request.mode = 2;
+  request.kind = job_kind::ram_write;
   board("ram8k.ae");
   ASSERT_TRUE(workram_run(request)) << log.text;
   EXPECT_EQ(request.real_run, run_outcome::succeeded) << log.text;
@@ -72,7 +72,7 @@ TEST_F(workram, WriteThenReadGivesTheFileBack) {
 TEST_F(workram, WriteThatDoesNotStickStopsAtThatBlock) {
   write_save(pattern(0x2000, 3));
   fake_reader_cartridge().cpu.ignore_writes_from = 0x7000;
-  request.mode = 2;
+  request.kind = job_kind::ram_write;
   board("ram8k.ae");
   EXPECT_TRUE(workram_run(request));
   EXPECT_EQ(request.real_run, run_outcome::failed);
@@ -96,7 +96,7 @@ TEST_F(workram, ShortOrMissingImagesAreRefusedBeforeTheCartridgeIsTouched) {
     log.text.clear();
     std::filesystem::remove(save_path());
     if (c.exists) write_save(c.bytes);
-    request.mode = 2;
+    request.kind = job_kind::ram_write;
     board("ram8k.ae");
     EXPECT_FALSE(workram_run(request));
     EXPECT_TRUE(log.has(c.message)) << log.text;
@@ -125,7 +125,7 @@ TEST_F(workram, TestRunRanges) {
     fake_reader_reset();
     log.text.clear();
     ram_call(c.call);
-    request.mode = 1;
+    request.kind = job_kind::ram_read;
     EXPECT_EQ(workram_run(request), c.passes) << c.call << "\n" << log.text;
     EXPECT_TRUE(log.has(c.message)) << c.call << "\n" << log.text;
   }
@@ -133,7 +133,7 @@ TEST_F(workram, TestRunRanges) {
 
 TEST_F(workram, CpuReadRegisterNeedsNoReaderInTheTestRun) {
   ram_call("if (cpu_read_register(d, 0x8000, 0) != 0) throw \"test run read a bus\"");
-  request.mode = 1;
+  request.kind = job_kind::ram_read;
   // The script fails later (no memory declared), but the read itself answered without a reader.
   workram_run(request);
   EXPECT_FALSE(log.has("test run read a bus")) << log.text;
@@ -141,14 +141,14 @@ TEST_F(workram, CpuReadRegisterNeedsNoReaderInTheTestRun) {
 
 TEST_F(workram, BoardWithoutWorkRamIsToldSo) {
   shipped_board("nrom.ad");
-  request.mode = 1;
+  request.kind = job_kind::ram_read;
   EXPECT_FALSE(workram_run(request));
   EXPECT_TRUE(log.has("this board script has no work RAM access")) << log.text;
   EXPECT_FALSE(std::filesystem::exists(save_path()));
 }
 
 TEST_F(workram, UnwritableSaveFailsTheRealRun) {
-  request.mode = 1;
+  request.kind = job_kind::ram_read;
   request.image_path = (dir / "no" / "game.sav").string();
   board("ram8k.ae");
   EXPECT_TRUE(workram_run(request));

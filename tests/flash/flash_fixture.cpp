@@ -29,9 +29,9 @@ program_outcome program_image(const program_choice& choice, const std::string& i
   request.script_path = data + "/" + choice.board;
   request.image_path = image_path;
   program_request_use_reader(request, choice.ops);
-  request.cpu.transfer_mode = choice.prg_mode;
-  request.ppu.transfer_mode = choice.chr_mode;
-  request.compare = choice.compare ? 1 : 0;
+  request.cpu.transfer = choice.prg_mode;
+  request.ppu.transfer = choice.chr_mode;
+  request.compare = choice.compare;
   request.log = log.sink();
   request.core_script = data + "/programcore.nut";
   const std::string devices = data + "/flashdevice.nut";

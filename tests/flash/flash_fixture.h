@@ -23,8 +23,8 @@ struct program_choice {
   std::string board;  // a script in the data folder
   std::string prg_device;
   std::string chr_device;
-  int32_t prg_mode = transfer_full;
-  int32_t chr_mode = transfer_full;
+  transfer_mode prg_mode = transfer_mode::full;
+  transfer_mode chr_mode = transfer_mode::full;
   bool compare = false;
   const reader_ops* ops = &reader_usb;
 };

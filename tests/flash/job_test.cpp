@@ -128,7 +128,7 @@ TEST_P(dummy_reader, runs_every_flash_job_to_success) {
         (device.command_mask & ~b.prg_reach) == 0 && (!b.chr_reach || (device.command_mask & ~b.chr_reach) == 0);
     if (!commanded && b.chr_reach) continue;
     const program_outcome run =
-        program_image({b.board, name, name, transfer_top, transfer_top, true, &reader_dummy}, image);
+        program_image({b.board, name, name, transfer_mode::top, transfer_mode::top, true, &reader_dummy}, image);
     if (!commanded) {
       EXPECT_NE(run.log.find("cannot command the program flash " + name), std::string::npos) << run.log;
       continue;

@@ -54,11 +54,11 @@ TEST_F(program_page_test, without_a_device_file_the_lists_stay_empty_and_say_so)
 }
 
 TEST(transfer_mode_value, maps_each_entry_of_the_choice) {
-  EXPECT_EQ(transfer_mode_value(0), 3);   // full
-  EXPECT_EQ(transfer_mode_value(1), 1);   // top
-  EXPECT_EQ(transfer_mode_value(2), 2);   // bottom
-  EXPECT_EQ(transfer_mode_value(3), 0);   // empty
-  EXPECT_EQ(transfer_mode_value(-1), 0);  // nothing selected
+  EXPECT_EQ(transfer_mode_value(0), transfer_mode::full);
+  EXPECT_EQ(transfer_mode_value(1), transfer_mode::top);
+  EXPECT_EQ(transfer_mode_value(2), transfer_mode::bottom);
+  EXPECT_EQ(transfer_mode_value(3), transfer_mode::empty);
+  EXPECT_EQ(transfer_mode_value(-1), transfer_mode::empty);  // nothing selected
 }
 
 TEST_F(program_page_test, a_character_flash_that_cannot_be_looked_up_starts_nothing) {

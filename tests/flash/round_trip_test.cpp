@@ -41,7 +41,7 @@ TEST_P(flash_round_trip, dumps_back_as_the_image) {
   const std::string image_path = sim_temp_path("image.nes");
   test_image_write(image_path, image);
   const program_outcome programmed = program_image(
-      {c.board, c.prg_chip, *c.chr_chip ? c.chr_chip : "dummy", transfer_full, transfer_full, c.compare}, image_path);
+      {c.board, c.prg_chip, *c.chr_chip ? c.chr_chip : "dummy", transfer_mode::full, transfer_mode::full, c.compare}, image_path);
   ASSERT_TRUE(programmed.job_result) << programmed.log << programmed.raised;
   ASSERT_EQ(programmed.real_run, run_outcome::succeeded) << programmed.log;
 
@@ -74,8 +74,8 @@ namespace {
 // 16 KiB program ROM on a 32 KiB area: the two halves of the area, the
 // character chip's first 8 KiB.
 struct mode_case {
-  int32_t prg_mode;
-  int32_t chr_mode;
+  transfer_mode prg_mode;
+  transfer_mode chr_mode;
   bool low_is_image;   // $8000-$BFFF
   bool high_is_image;  // $C000-$FFFF
   bool chr_is_image;   // untouched chips stay as they were: erased
@@ -113,10 +113,10 @@ TEST_P(transfer_modes, program_the_part_of_the_area_they_name) {
 }
 
 INSTANTIATE_TEST_SUITE_P(nrom, transfer_modes,
-                         testing::Values(mode_case{transfer_full, transfer_full, true, true, true},
-                                         mode_case{transfer_top, transfer_empty, true, false, false},
-                                         mode_case{transfer_bottom, transfer_top, false, true, true},
-                                         mode_case{transfer_empty, transfer_bottom, false, false, true}));
+                         testing::Values(mode_case{transfer_mode::full, transfer_mode::full, true, true, true},
+                                         mode_case{transfer_mode::top, transfer_mode::empty, true, false, false},
+                                         mode_case{transfer_mode::bottom, transfer_mode::top, false, true, true},
+                                         mode_case{transfer_mode::empty, transfer_mode::bottom, false, false, true}));
 
 }  // namespace
 

@@ -46,17 +46,18 @@ void run_cancelled_after_a_moment(bool (*job)(dump_request&), dump_request& requ
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string script = fuzz_file(data, size, "board.ad");
-  for (int32_t mode : {0, 1}) {
+  for (job_kind kind : {job_kind::dump, job_kind::ram_read}) {
+    const bool dump = kind == job_kind::dump;
     dump_request request;
-    request.mode = mode;
+    request.kind = kind;
     request.script_path = script;
-    request.image_path = (fuzz_dir() / (mode == 0 ? "out.nes" : "out.sav")).string();
+    request.image_path = (fuzz_dir() / (dump ? "out.nes" : "out.sav")).string();
     request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
     request.log = fuzz_log();
-    request.cpu.increase = 11;
+    request.cpu.increase = increase_auto;
     request.ppu.increase = 1;
     dump_request_use_reader(request, &reader_dummy);
-    run_cancelled_after_a_moment(mode == 0 ? dump_run : workram_run, request);
+    run_cancelled_after_a_moment(dump ? dump_run : workram_run, request);
   }
   return 0;
 }

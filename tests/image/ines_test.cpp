@@ -44,14 +44,15 @@ class InesSave : public ::testing::Test {
 
 TEST_F(InesSave, HeaderFromSizesFlagsAndMapperNibbles) {
   struct {
-    int32_t prg, chr, mapper, mirroring, battery;
+    int32_t prg, chr, mapper, mirroring;
+    bool battery;
     uint8_t b4, b5, b6, b7;
   } cases[] = {
-      {0x8000, 0x2000, 0, 1, 0, 2, 1, 0x01, 0x00},
-      {0x4000, 0x2000, 66, 1, 1, 1, 1, 0x23, 0x40},
-      {0x20000, 0x20000, 4, 0, 1, 8, 16, 0x42, 0x00},
-      {0x40000, 0, 255, 0, 0, 16, 0, 0xF0, 0xF0},
-      {0x8000, 0x2000, 0, 2, 2, 2, 1, 0x00, 0x00},
+      {0x8000, 0x2000, 0, 1, false, 2, 1, 0x01, 0x00},
+      {0x4000, 0x2000, 66, 1, true, 1, 1, 0x23, 0x40},
+      {0x20000, 0x20000, 4, 0, true, 8, 16, 0x42, 0x00},
+      {0x40000, 0, 255, 0, false, 16, 0, 0xF0, 0xF0},
+      {0x8000, 0x2000, 0, 2, false, 2, 1, 0x00, 0x00},
   };
   for (const auto& c : cases) {
     rom_image image;

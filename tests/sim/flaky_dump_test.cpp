@@ -49,7 +49,7 @@ flaky_outcome flaky_dump(const flaky_board& board, const flaky_setting& contact,
   request.image_path = sim_temp_path("flaky.nes");
   request.core_script = std::string(KORVU_DATA_DIR) + "/dumpcore.nut";
   dump_request_use_reader(request, &reader_usb);
-  request.cpu.increase = 11;
+  request.cpu.increase = increase_auto;
   request.log = log.sink();
   request.verify = verify;
   dump_run(request);

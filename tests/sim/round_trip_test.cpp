@@ -204,7 +204,7 @@ bool dumped_exactly(const sim_dump_outcome& outcome, const cartridge_config& con
 TEST(round_trip_multipliers, dump_exactly_or_are_refused_before_the_reader_opens) {
   const struct {
     int cpu, ppu;
-  } multipliers[] = {{2, 1}, {4, 1}, {11, 2}, {11, 4}};
+  } multipliers[] = {{2, 1}, {4, 1}, {increase_auto, 2}, {increase_auto, 4}};
   for (const board_case& board : boards) {
     for (const auto& m : multipliers) {
       SCOPED_TRACE(testing::Message() << board.script << " mapper " << board.mapper << "." << board.submapper

@@ -56,7 +56,7 @@ void fake_read(reader_handle* reader, const progress_sink* progress, int32_t add
     const int32_t at = (address + i) & b.address_mask;
     destination[i] = static_cast<uint8_t>((b.bytes[at] ^ (at == b.corrupt_at ? 1 : 0)) + (changed ? b.reads : 0));
   }
-  if (length > 0) progress->add_value(progress->gauge, progress->label, length);
+  if (length > 0) progress->add(length);
 }
 
 template <fake_bus fake_cartridge::*bus>
@@ -91,7 +91,7 @@ int32_t fake_program(reader_handle* reader, const progress_sink* progress, int32
   // The data holds one reader page; a reader that takes more counts the rest without data.
   for (int32_t i = 0; !b.takes_nothing && i < std::min(b.consumed, 256); ++i)
     b.bytes[(address + i) & b.address_mask] = data[i];
-  progress->add_value(progress->gauge, progress->label, b.consumed);
+  progress->add(b.consumed);
   return b.consumed;
 }
 

@@ -75,10 +75,10 @@ struct job_outcome {
   std::string log;
 };
 
-job_outcome workram(const std::string& script, int mode, const std::string& path, int increase = 1) {
+job_outcome workram(const std::string& script, job_kind kind, const std::string& path, int increase = 1) {
   capture_log log;
   dump_request request;
-  request.mode = mode;
+  request.kind = kind;
   request.script_path = std::string(KORVU_DATA_DIR) + "/" + script;
   request.image_path = path;
   dump_request_use_reader(request, &reader_usb);
@@ -141,7 +141,7 @@ TEST_P(workram_board, the_work_ram_script_dumps_like_its_dump_script) {
   for (const sim_modes& mode : modes()) {
     SCOPED_TRACE(sim_modes_text(mode));
     install(mode);
-    const sim_dump_outcome outcome = sim_dump(board.script, 11, 1, board.mapper);
+    const sim_dump_outcome outcome = sim_dump(board.script, increase_auto, 1, board.mapper);
     ASSERT_EQ(outcome.real_run, run_outcome::succeeded) << outcome.log << outcome.raised;
     EXPECT_TRUE(outcome.image.program_rom.data == rom_fill(board.prg_size, 1)) << "PRG differs";
     EXPECT_TRUE(outcome.image.character_rom.data == rom_fill(board.chr_size, 2)) << "CHR differs";
@@ -155,7 +155,7 @@ void workram_board::read_and_write() {
   const std::string save = sim_temp_path("read.sav");
   const std::vector<uint8_t> before = ram();
 
-  const job_outcome read = workram(board.script, 1, save);
+  const job_outcome read = workram(board.script, job_kind::ram_read, save);
   ASSERT_EQ(read.real_run, run_outcome::succeeded) << read.log;
   EXPECT_TRUE(file_load(save) == before) << "the save differs from the cartridge's RAM";
   if (board.disables) {
@@ -166,7 +166,7 @@ void workram_board::read_and_write() {
   fresh[0] = 0xa5;
   const std::string in = sim_temp_path("in.sav");
   file_save(fresh.data(), in, int64_t(fresh.size()));
-  const job_outcome write = workram(board.script, 2, in);
+  const job_outcome write = workram(board.script, job_kind::ram_write, in);
   ASSERT_EQ(write.real_run, run_outcome::succeeded) << write.log;
   EXPECT_TRUE(ram() == fresh) << "the RAM differs from the file written";
   if (board.disables) {
@@ -220,13 +220,13 @@ TEST_P(workram_namco163, the_save_holds_the_work_ram_then_the_chip_ram) {
   before.insert(before.end(), chip.begin(), chip.end());
 
   const std::string save = sim_temp_path("namco163.sav");
-  const job_outcome read = workram(board.script, 1, save);
+  const job_outcome read = workram(board.script, job_kind::ram_read, save);
   ASSERT_EQ(read.real_run, run_outcome::succeeded) << read.log;
   EXPECT_TRUE(file_load(save) == before);
 
   std::vector<uint8_t> fresh = rom_fill(board.ram_size + 0x80, 4);
   file_save(fresh.data(), save, int64_t(fresh.size()));
-  const job_outcome write = workram(board.script, 2, save);
+  const job_outcome write = workram(board.script, job_kind::ram_write, save);
   ASSERT_EQ(write.real_run, run_outcome::succeeded) << write.log;
   EXPECT_TRUE(std::equal(cart.work_ram().begin(), cart.work_ram().end(), fresh.begin()));
   EXPECT_TRUE(chip_ram(cart) == std::vector<uint8_t>(fresh.end() - 0x80, fresh.end()));
@@ -255,13 +255,13 @@ TEST(workram_namco175, the_save_is_the_2k_chip_and_it_ends_disabled) {
   const std::vector<uint8_t> chip(cart.work_ram().begin(), cart.work_ram().begin() + 2 * KiB);
 
   const std::string save = sim_temp_path("namco175.sav");
-  const job_outcome read = workram("namco175.ae", 1, save);
+  const job_outcome read = workram("namco175.ae", job_kind::ram_read, save);
   ASSERT_EQ(read.real_run, run_outcome::succeeded) << read.log;
   EXPECT_TRUE(file_load(save) == chip);
 
   const std::vector<uint8_t> fresh = rom_fill(2 * KiB, 4);
   file_save(fresh.data(), save, int64_t(fresh.size()));
-  const job_outcome write = workram("namco175.ae", 2, save);
+  const job_outcome write = workram("namco175.ae", job_kind::ram_write, save);
   ASSERT_EQ(write.real_run, run_outcome::succeeded) << write.log;
   EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), cart.work_ram().begin()));
   EXPECT_EQ(cart.cpu_read(0x6000), 0x60) << "RAM still enabled";
@@ -290,7 +290,7 @@ TEST(workram_wrong_board, a_ram_that_is_not_enabled_is_neither_written_nor_saved
     const std::vector<uint8_t> fresh = rom_fill(8 * KiB, 5);
     const std::string in = sim_temp_path("in.sav");
     file_save(fresh.data(), in, int64_t(fresh.size()));
-    const job_outcome write = workram("nrom_ram.ae", 2, in);  // never writes $A001
+    const job_outcome write = workram("nrom_ram.ae", job_kind::ram_write, in);  // never writes $A001
     EXPECT_EQ(write.real_run, run_outcome::failed);
     EXPECT_NE(write.log.find("memory write failed"), std::string::npos) << write.log;
     EXPECT_TRUE(device->reader->cart().work_ram() == before);
@@ -298,7 +298,7 @@ TEST(workram_wrong_board, a_ram_that_is_not_enabled_is_neither_written_nor_saved
     // Read, the disabled RAM shows open bus: no save, and the file stays.
     const std::vector<uint8_t> kept = {1, 2, 3};
     file_save(kept.data(), in, int64_t(kept.size()));
-    const job_outcome read = workram("nrom_ram.ae", 1, in);
+    const job_outcome read = workram("nrom_ram.ae", job_kind::ram_read, in);
     EXPECT_EQ(read.real_run, run_outcome::failed);
     EXPECT_NE(read.log.find("the work RAM reads as open bus"), std::string::npos) << read.log;
     EXPECT_TRUE(file_load(in) == kept);
@@ -317,7 +317,7 @@ TEST(workram_wrong_board, a_chip_ram_port_that_nothing_answers_makes_no_save) {
   const std::string out = sim_temp_path("chip.sav");
   const std::vector<uint8_t> kept = {1, 2, 3};
   file_save(kept.data(), out, int64_t(kept.size()));
-  const job_outcome read = workram("namco163_chip.ae", 1, out);
+  const job_outcome read = workram("namco163_chip.ae", job_kind::ram_read, out);
   EXPECT_EQ(read.real_run, run_outcome::failed);
   EXPECT_NE(read.log.find("the chip RAM at 0x4800 reads as open bus"), std::string::npos) << read.log;
   EXPECT_TRUE(file_load(out) == kept);
@@ -348,7 +348,7 @@ TEST(workram_power_on, a_dump_leaves_a_ram_that_powered_up_enabled_disabled) {
       std::shared_ptr<sim_device> device = sim_install(std::move(config));
       cartridge& cart = device->reader->cart();
       cart.work_ram().assign(cart.work_ram().size(), 0x5a);
-      const sim_dump_outcome outcome = sim_dump(chip.script, 11, 1, chip.mapper);
+      const sim_dump_outcome outcome = sim_dump(chip.script, increase_auto, 1, chip.mapper);
       usb_transport_select(nullptr);
       ASSERT_EQ(outcome.real_run, run_outcome::succeeded) << outcome.log;
       EXPECT_NE(cart.cpu_read(chip.ram_address), 0x5a);

@@ -1,0 +1,3 @@
+#include "base/job_error.h"
+
+void throw_text(const char* message) { throw message; }
