@@ -235,6 +235,17 @@ TEST_P(reader_contract, opens_again_after_each_close_and_reads_alike_each_time) 
   }
 }
 
+// Jobs that print nothing open the reader without a log.
+TEST_P(reader_contract, works_without_a_log) {
+  ops().close(reader);
+  reader = ops().open(raise, nullptr);
+  ASSERT_NE(reader, nullptr);
+  const uint8_t value = 0x5a;
+  ops().cpu.write(reader, 0x6000, 1, &value);
+  uint8_t bytes[16];
+  ops().cpu.read(reader, &progress_none, 0x8000, 16, bytes);
+}
+
 TEST_P(reader_contract, open_without_a_reader_gives_nothing_to_close) {
   if (!GetParam().no_device) GTEST_SKIP() << "this reader always opens";
   ops().close(reader);
@@ -327,15 +338,18 @@ TEST_P(reader_contract, flash_program_moves_the_gauge_by_what_it_consumed) {
   ops().cpu.flash_erase(reader, 0xaaaa, true);
   const std::vector<uint8_t> page = rom_fill(0x100, 9);
   const std::vector<uint8_t> blank(0x100, 0xff);
-  for (const bool skip_blank : {false, true})
-    for (const std::vector<uint8_t>* data : {&page, &blank}) {
-      gauge_calls gauge;
-      const progress_sink sink = gauge.sink();
-      const int32_t consumed = ops().cpu.flash_program(reader, &sink, 0x8000, 0x4000, data->data(), false, skip_blank);
-      EXPECT_GT(consumed, 0);
-      EXPECT_EQ(gauge.total(), consumed);
-      EXPECT_EQ(gauge.other, 0);
-    }
+  for (const bool wait : {false, true})
+    for (const bool skip_blank : {false, true})
+      for (const std::vector<uint8_t>* data : {&page, &blank}) {
+        SCOPED_TRACE(testing::Message() << "wait " << wait << " skip_blank " << skip_blank << " blank "
+                                        << (data == &blank));
+        gauge_calls gauge;
+        const progress_sink sink = gauge.sink();
+        const int32_t consumed = ops().cpu.flash_program(reader, &sink, 0x8000, 0x100, data->data(), wait, skip_blank);
+        EXPECT_GT(consumed, 0);
+        EXPECT_EQ(gauge.total(), consumed);
+        EXPECT_EQ(gauge.other, 0);
+      }
 }
 
 // Each operation, made to fail: the job sees the reader's own message, and the
