@@ -33,7 +33,7 @@ struct reader_row {
   bool ppu_keeps_writes = false;  // character RAM
   std::array<uint8_t, 2> cpu_id = {0, 0}, ppu_id = {0, 0};  // what flash_query answers
   uint8_t vram = 0;                                         // what vram_connection answers
-  void (*fail_next)() = nullptr;                            // null: the reader never raises
+  void (*fail_after)(int transfers) = nullptr;              // null: the reader never raises
   const char* error_text = nullptr;
   int (*handles_open)() = nullptr;  // null: the reader does not show it
   void (*no_device)() = nullptr;    // null: open never fails
@@ -115,7 +115,7 @@ uint8_t sim_expected(bus_side bus, int32_t address, int32_t offset, int32_t) {
   const int32_t at = address + offset;
   return bus == bus_side::cpu ? cart.prg_memory()[at - 0x8000] : cart.chr_memory()[at];
 }
-void sim_fail_next() { sim->fail_at = sim->requests; }
+void sim_fail_after(int transfers) { sim->fail_at = sim->requests + transfers; }
 int sim_handles_open() { return sim->opened - sim->closed; }
 void sim_no_device() { sim_install_bus(); }  // the device unplugged stays for its counts
 
@@ -158,7 +158,9 @@ uint8_t fake_expected(bus_side bus, int32_t address, int32_t offset, int32_t) {
   const fake_cartridge& cart = fake_reader_cartridge();
   return (bus == bus_side::cpu ? cart.cpu : cart.ppu).bytes[size_t(address + offset)];
 }
-void fake_fail_next() { fake_reader_cartridge().fail_at = fake_reader_cartridge().operations; }
+void fake_fail_after(int operations) {
+  fake_reader_cartridge().fail_at = fake_reader_cartridge().operations + operations;
+}
 int fake_handles_open() { return fake_reader_cartridge().opened - fake_reader_cartridge().closed; }
 
 const reader_row readers[] = {
@@ -175,7 +177,7 @@ const reader_row readers[] = {
      .cpu_id = sim_cpu_id,
      .ppu_id = sim_ppu_id,
      .vram = 12,
-     .fail_next = sim_fail_next,
+     .fail_after = sim_fail_after,
      .error_text = "error sending control message: Connection timed out",
      .handles_open = sim_handles_open,
      .no_device = sim_no_device},
@@ -194,7 +196,7 @@ const reader_row readers[] = {
      .cpu_id = fake_cpu_id,
      .ppu_id = fake_ppu_id,
      .vram = 9,
-     .fail_next = fake_fail_next,
+     .fail_after = fake_fail_after,
      .error_text = "fake transfer failed",
      .handles_open = fake_handles_open},
 };
@@ -355,7 +357,7 @@ TEST_P(reader_contract, flash_program_moves_the_gauge_by_what_it_consumed) {
 // Each operation, made to fail: the job sees the reader's own message, and the
 // handle still closes.
 TEST_P(reader_contract, a_failed_operation_raises_its_message_and_the_handle_still_closes) {
-  if (!GetParam().fail_next) GTEST_SKIP() << "this reader never raises";
+  if (!GetParam().fail_after) GTEST_SKIP() << "this reader never raises";
   const reader_ops& r = ops();
   uint8_t bytes[300] = {};
   const std::pair<const char*, std::function<void()>> operations[] = {
@@ -373,12 +375,30 @@ TEST_P(reader_contract, a_failed_operation_raises_its_message_and_the_handle_sti
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);
-    GetParam().fail_next();
+    GetParam().fail_after(0);
     EXPECT_EQ(raised_by(operation), GetParam().error_text);
     r.close(reader);
     reader = open();
     ASSERT_NE(reader, nullptr);
   }
+}
+
+// A read that fails part of the way has moved the gauge by what landed, no more.
+TEST_P(reader_contract, a_read_failing_midway_has_moved_the_gauge_by_what_landed) {
+  if (!GetParam().fail_after) GTEST_SKIP() << "this reader never raises";
+  GetParam().fail_after(1);
+  std::vector<uint8_t> bytes(600);
+  gauge_calls gauge;
+  const progress_sink sink = gauge.sink();
+  const std::string raised = raised_by([&] { ops().cpu.read(reader, &sink, 0x8000, 600, bytes.data()); });
+  if (raised.empty()) {
+    EXPECT_EQ(gauge.total(), 600) << "one transfer for the whole read";
+    return;
+  }
+  EXPECT_EQ(raised, GetParam().error_text);
+  EXPECT_LT(gauge.total(), 600);
+  for (int32_t i = 0; i < gauge.total(); i++)
+    ASSERT_EQ(bytes[size_t(i)], GetParam().expected(bus_side::cpu, 0x8000, i, 600)) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(readers, reader_contract, testing::ValuesIn(readers),
