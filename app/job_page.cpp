@@ -44,9 +44,9 @@ bool job_page::image_path_take(const wxFilePickerCtrl* picker, std::string& path
 }
 
 bool job_page::output_allowed(const std::string& path) const {
-  const std::string problem = job_output_problem(path);
-  if (problem.empty()) return true;
-  log_view->AppendText(log_text(problem + "\n"));
+  const step_result problem = job_output_problem(path);
+  if (!problem) return true;
+  log_view->AppendText(log_text(std::string(problem->what()) + "\n"));
   return false;
 }
 

@@ -54,9 +54,9 @@ job_outcome job_outcome_of(const std::function<bool()>& run, const run_outcome& 
   bool made = false;
   try {
     made = run();
-  } catch (const char* text) {
+  } catch (const job_error& error) {
     // The USB library's texts have no line end: the next message would run on.
-    outcome.raised = text ? text : "";
+    outcome.raised = error.what();
     if (outcome.raised->empty() || outcome.raised->back() != '\n') *outcome.raised += '\n';
   } catch (const std::exception& e) {
     outcome.raised = std::string("error: ") + e.what() + "\n";

@@ -29,7 +29,7 @@ struct job_outcome {
 };
 
 // Runs a job (true: its real run was made); real_run is read once it has returned.
-// A reader error thrown as `const char*`, or any other exception, becomes `raised`.
+// A job_error, or any other exception, becomes `raised`.
 job_outcome job_outcome_of(const std::function<bool()>& run, const run_outcome& real_run);
 
 class job_thread : public wxThread {

@@ -1,9 +1,17 @@
-// How a driver reports a fatal reader error.
+// The one error of korvu: a reader that failed or a job that cannot go on,
+// with the message the user sees. Drivers throw it; a job keeps it while its
+// script VM runs (no C++ exception may cross the VM) and throws it on once the
+// VM and the reader are closed; the job's caller prints it.
 #pragma once
 
-// Raises a fatal reader error; never returns. The text must stay valid while
-// the raise unwinds (drivers keep it in their handle).
-using raise_error_fn = void (*)(const char* message);
+#include <optional>
+#include <stdexcept>
 
-// The exception type raise_error throws: pointer to constant text.
-[[noreturn]] void throw_text(const char* message);
+class job_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a step that can fail without a throw returns: nothing when it
+// succeeded, else the error with its message.
+using step_result = std::optional<job_error>;

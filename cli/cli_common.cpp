@@ -59,9 +59,9 @@ std::string cli_existing_file(const std::string& path) {
 }
 
 bool cli_output_allowed(const std::string& path) {
-  const std::string problem = job_output_problem(path);
-  if (problem.empty()) return true;
-  std::fprintf(stderr, "%s\n", problem.c_str());
+  const step_result problem = job_output_problem(path);
+  if (!problem) return true;
+  std::fprintf(stderr, "%s\n", problem->what());
   return false;
 }
 
@@ -80,8 +80,8 @@ std::unique_ptr<dump_request> cli_request(job_kind kind, const reader_ops* ops, 
 bool cli_job_succeeded(bool (*job)(dump_request&), dump_request& request) {
   try {
     return job(request) && request.real_run == run_outcome::succeeded;
-  } catch (const char* text) {
-    cli_log.print(cli_log.user_data, "%s\n", text);
+  } catch (const job_error& error) {
+    cli_log.print(cli_log.user_data, "%s\n", error.what());
     return false;
   }
 }

@@ -64,8 +64,8 @@ int run_program(const program_options& options) {
   request->core_script = cli_core_script("programcore.nut");
   try {
     if (!flash_program_job(*request)) return exit_failed;
-  } catch (const char* text) {
-    cli_log.print(cli_log.user_data, "%s\n", text);
+  } catch (const job_error& error) {
+    cli_log.print(cli_log.user_data, "%s\n", error.what());
     return exit_failed;
   }
   return request->real_run == run_outcome::succeeded ? exit_done : exit_failed;

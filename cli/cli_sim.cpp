@@ -27,9 +27,9 @@ int run_new_cart(const new_cart_options& options) {
   if (!options.chr_chip.empty()) cart.chr = flash_cart_chip{options.chr_chip, "", {}};
   cart.chr_ram = options.chr_ram;
   cart.time_scale = options.time_scale;
-  const std::string failure = flash_cart_new(options.path, cart, options.force);
-  if (failure.empty()) return exit_done;
-  std::fprintf(stderr, "%s\n", failure.c_str());
+  const step_result failed = flash_cart_new(options.path, cart, options.force);
+  if (!failed) return exit_done;
+  std::fprintf(stderr, "%s\n", failed->what());
   return exit_failed;
 }
 

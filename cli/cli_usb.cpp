@@ -55,7 +55,8 @@ void cli_add_usb_options(CLI::App& command, cli_usb_choice& choice) {
                   "LINE (D0-D7) or address line LINE (A0-A14)")
       ->check([](const std::string& text) {
         flaky_setting setting;
-        return flaky_parse(text, setting);
+        const step_result wrong = flaky_parse(text, setting);
+        return wrong ? std::string(wrong->what()) : std::string();  // the option library's way: empty when valid
       });
 }
 
@@ -73,23 +74,23 @@ const reader_ops* cli_usb_reader(const std::string& name, const cli_usb_choice& 
     std::fprintf(stderr, "cartridge image not found: %s\n", given.c_str());
     return nullptr;
   }
-  std::string failure;
+  step_result failed;
   if (image.ends_with(".cart")) {
     if (!choice.sim_flaky.empty()) {
       std::fprintf(stderr, "--sim-flaky works with the virtual reader of an image: sim:IMAGE.nes\n");
       return nullptr;
     }
-    failure = flash_cart_install(image, choice.sim_latency_ms);
+    failed = flash_cart_install(image, choice.sim_latency_ms);
   } else {
     sim_modes modes = choice.sim;
     if (!choice.sim_seed_given) modes.seed = std::random_device{}();
-    flaky_parse(choice.sim_flaky.empty() ? "0" : choice.sim_flaky, modes.flaky);
+    (void)flaky_parse(choice.sim_flaky.empty() ? "0" : choice.sim_flaky, modes.flaky);  // checked with the option
     modes.flaky.seed = modes.seed;  // --sim-seed repeats the bad reads too
     if (choice.sim_verbose) std::fprintf(stderr, "virtual reader: %s\n", sim_modes_text(modes).c_str());
-    failure = sim_reader_install(image, choice.sim_latency_ms, modes);
+    failed = sim_reader_install(image, choice.sim_latency_ms, modes);
   }
-  if (!failure.empty()) {
-    std::fprintf(stderr, "%s\n", failure.c_str());
+  if (failed) {
+    std::fprintf(stderr, "%s\n", failed->what());
     return nullptr;
   }
   return &reader_usb;

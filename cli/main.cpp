@@ -67,8 +67,6 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "korvu-cli: %s\n", e.what());
-  } catch (const char* text) {
-    std::fprintf(stderr, "korvu-cli: %s\n", text);
   } catch (...) {
     std::fprintf(stderr, "korvu-cli: unexpected failure\n");
   }

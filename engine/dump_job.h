@@ -5,6 +5,6 @@
 #include "engine/records.h"
 
 // True when the real run was made; request.real_run tells whether it succeeded.
-// A raised reader error is thrown on as `const char*` (pointing into
-// request.control.pending_error) once the VM, reader and buffers are released.
+// A raised reader error is thrown on as job_error once the VM, reader and
+// buffers are released.
 bool dump_run(dump_request& request);

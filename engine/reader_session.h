@@ -1,6 +1,5 @@
 // The reader of one job, closed however the job ends. A reader error raised
-// while it was open goes on to the caller only after it is closed: its text
-// is kept in the job's control record, not in the handle being released.
+// while it was open goes on to the caller only after it is closed.
 #pragma once
 
 #include "reader/reader_ops.h"
@@ -14,7 +13,7 @@ class reader_session {
   reader_session& operator=(const reader_session&) = delete;
 
   bool open() {
-    request_.reader = request_.ops->open(request_.raise_error, &request_.log);
+    request_.reader = request_.ops->open(&request_.log);
     return request_.reader != nullptr;
   }
   void close() {
@@ -28,14 +27,14 @@ class reader_session {
   void guarded(Step step) {
     try {
       step();
-    } catch (const char* text) {
-      request_.control.pending_error = text;
+    } catch (const job_error& error) {
+      request_.control.pending_error = error;
     }
   }
   void raise_pending() {
-    if (request_.control.pending_error.empty()) return;
+    if (!request_.control.pending_error) return;
     close();
-    throw static_cast<const char*>(request_.control.pending_error.c_str());
+    throw *request_.control.pending_error;
   }
 
  private:

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/job_control.h"
-#include "base/job_error.h"
 #include "base/log_sink.h"
 #include "base/progress_sink.h"
 
@@ -71,7 +70,6 @@ struct dump_request {
   bool verify = false;       // every block read twice; a dump that differs is not saved
   uint32_t crc = 0;
   log_sink log;
-  raise_error_fn raise_error = throw_text;
 
   std::string core_script = "dumpcore.nut";
   run_outcome real_run = run_outcome::not_run;

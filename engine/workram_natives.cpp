@@ -180,7 +180,7 @@ SQInteger ram_image_load(HSQUIRRELVM vm) {
   dump_request* request = request_arg(vm);
   if (!request) return SQ_ERROR;
   memory_region& ram = request->cpu;
-  if (file_load_into(ram.data.data(), request->image_path, ram.size) != 0)
+  if (!file_load_into(ram.data.data(), request->image_path, ram.size))
     return sq_throwerror(vm, _SC("RAM image open error"));
   return 0;
 }
@@ -219,9 +219,8 @@ SQInteger memory_finalize_real(HSQUIRRELVM vm) {
   if (request->kind == job_kind::ram_read && request->ram_read_into) {
     request->ram_read_into->assign(ram.data.begin(), ram.data.begin() + ram.size);
   } else if (request->kind == job_kind::ram_read) {
-    const std::string failure = file_save(ram.data.data(), request->image_path, ram.size);
-    if (!failure.empty()) {
-      log_printf(request->log, "%s: RAM image save error, %s\n", request->image_path.c_str(), failure.c_str());
+    if (const step_result failed = file_save(ram.data.data(), request->image_path, ram.size)) {
+      log_printf(request->log, "%s: RAM image save error, %s\n", request->image_path.c_str(), failed->what());
       ram.data = {};
       return sq_throwerror(vm, _SC("RAM image save error"));
     }

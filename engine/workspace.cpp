@@ -94,10 +94,10 @@ std::vector<std::string> shipped_files(const fs::path& shipped) {
   return names;
 }
 
-std::string copy_in(const std::vector<uint8_t>& data, const fs::path& target) {
+step_result copy_in(const std::vector<uint8_t>& data, const fs::path& target) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (ec) return ec.message();
+  if (ec) return job_error(ec.message());
   return file_save(data.data(), target.string(), static_cast<int64_t>(data.size()));
 }
 
@@ -106,11 +106,11 @@ class updater {
   updater(const fs::path& shipped, const fs::path& workspace, const log_sink& log)
       : shipped_(shipped), workspace_(workspace), log_(log) {}
 
-  std::string run() {
+  step_result run() {
     std::error_code ec;
     const bool existed = fs::exists(workspace_, ec);
     fs::create_directories(workspace_, ec);
-    if (ec) return ec.message();
+    if (ec) return job_error(ec.message());
     // A new workspace gets one line, not one per file.
     first_start_ = !existed;
 
@@ -123,10 +123,12 @@ class updater {
 
     const std::string text = manifest_text(next_);
     if (text != std::string(old_text.begin(), old_text.end())) {
-      const std::string saved = file_save(reinterpret_cast<const uint8_t*>(text.data()), manifest_path.string(),
+      const step_result saved = file_save(reinterpret_cast<const uint8_t*>(text.data()), manifest_path.string(),
                                           static_cast<int64_t>(text.size()));
-      note_failure(saved);
-      if (!saved.empty()) log_printf(log_, "workspace: cannot write %s: %s\n", manifest_path.c_str(), saved.c_str());
+      if (saved) {
+        log_printf(log_, "workspace: cannot write %s: %s\n", manifest_path.c_str(), saved->what());
+        note_failure(*saved);
+      }
     }
     return first_failure_;
   }
@@ -167,15 +169,15 @@ class updater {
 
   void copy(const std::string& name, const std::vector<uint8_t>& data, const fs::path& target,
             const file_sum& shipped, const char* verb) {
-    const std::string failed = copy_in(data, target);
-    if (failed.empty()) {
+    const step_result failed = copy_in(data, target);
+    if (!failed) {
       if (!first_start_) log_printf(log_, "workspace: %s %s\n", verb, name.c_str());
       copied_++;
       next_[name] = shipped;
       return;
     }
-    log_printf(log_, "workspace: cannot write %s: %s\n", target.c_str(), failed.c_str());
-    note_failure(failed);
+    log_printf(log_, "workspace: cannot write %s: %s\n", target.c_str(), failed->what());
+    note_failure(*failed);
     keep_known(name);
   }
 
@@ -183,8 +185,8 @@ class updater {
     if (const auto known = known_.find(name); known != known_.end()) next_[name] = known->second;
   }
 
-  void note_failure(const std::string& reason) {
-    if (first_failure_.empty()) first_failure_ = reason;
+  void note_failure(const job_error& failure) {
+    if (!first_failure_) first_failure_ = failure;
   }
 
   const fs::path& shipped_;
@@ -192,7 +194,7 @@ class updater {
   const log_sink& log_;
   manifest known_;
   manifest next_;
-  std::string first_failure_;
+  step_result first_failure_;
   bool first_start_ = false;
   int copied_ = 0;
 };
@@ -221,7 +223,7 @@ fs::path user_workspace_dir() {
   return {};
 }
 
-std::string workspace_update(const fs::path& shipped, const fs::path& workspace, const log_sink& log) {
+step_result workspace_update(const fs::path& shipped, const fs::path& workspace, const log_sink& log) {
   return updater(shipped, workspace, log).run();
 }
 
@@ -238,9 +240,9 @@ fs::path workspace_choose(const workspace_places& places, const log_sink& log) {
     return fs::is_directory(places.user, ec) ? places.user : places.current;
   }
   if (fs::equivalent(places.user, places.shipped, ec)) return places.user;
-  const std::string failed = workspace_update(places.shipped, places.user, log);
-  if (failed.empty() || holds_marker(places.user)) return places.user;
-  log_printf(log, "workspace: cannot use %s (%s); working in %s\n", places.user.c_str(), failed.c_str(),
+  const step_result failed = workspace_update(places.shipped, places.user, log);
+  if (!failed || holds_marker(places.user)) return places.user;
+  log_printf(log, "workspace: cannot use %s (%s); working in %s\n", places.user.c_str(), failed->what(),
              fallback.c_str());
   return fallback;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/job_error.h"
 #include "engine/records.h"
 
 // A directory holding this file is a ready working directory.
@@ -26,9 +27,9 @@ std::filesystem::path user_workspace_dir();
 // Brings workspace up to date with shipped, creating it when needed: copies the
 // shipped files it has never had and replaces the unchanged ones that the shipped
 // folder now has in a newer version. Files the user changed or deleted stay as they
-// are. Writes one log line per change, or one for a new workspace. Returns an
-// empty string, or the first reason something could not be written.
-std::string workspace_update(const std::filesystem::path& shipped, const std::filesystem::path& workspace,
+// are. Writes one log line per change, or one for a new workspace. A failure
+// carries the first reason something could not be written.
+[[nodiscard]] step_result workspace_update(const std::filesystem::path& shipped, const std::filesystem::path& workspace,
                              const log_sink& log);
 
 struct workspace_places {

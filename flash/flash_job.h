@@ -7,6 +7,6 @@
 
 // True once the real run was made; request.real_run tells whether it
 // succeeded (every request programmed and, with compare, read back equal).
-// A raised reader error is thrown on as `const char*` (pointing into
-// request.control.pending_error) once the VM, reader and image are released.
+// A raised reader error is thrown on as job_error once the VM, reader and
+// image are released.
 bool flash_program_job(program_request& request);

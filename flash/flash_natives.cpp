@@ -81,8 +81,7 @@ bool overdue(program_request& request, flash_region& region) {
 
 SQRESULT stop_if_failing(HSQUIRRELVM vm, const program_request& request) {
   if (!request.control.failing()) return SQ_OK;
-  return sq_throwerror(
-      vm, request.control.pending_error.empty() ? _SC("job cancelled") : request.control.pending_error.c_str());
+  return sq_throwerror(vm, request.control.failing_text());
 }
 
 char mirroring_letter(uint8_t code) {

@@ -54,7 +54,6 @@ struct program_request {
   bool compare = false;
   bool any_mapper = false; // program an image whose mapper the board script does not name
   log_sink log;
-  raise_error_fn raise_error = throw_text;
 
   std::string core_script = "programcore.nut";
   std::string device_table = flash_device_file;  // names the chip that answered an identity check

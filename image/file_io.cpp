@@ -17,6 +17,9 @@
 
 namespace {
 
+// The system's words for the last failed call.
+job_error system_error(int error = errno) { return job_error(std::strerror(error)); }
+
 bool write_all(int fd, const uint8_t* data, int64_t length) {
   while (length > 0) {
     const ssize_t n = ::write(fd, data, static_cast<size_t>(length));
@@ -143,17 +146,17 @@ class pending_file {
 
   int fd() const { return fd_; }
 
-  // The contents in place of target; empty, or the reason.
-  std::string commit(const std::string& target) {
+  // The contents in place of target.
+  step_result commit(const std::string& target) {
     if (name_.empty()) {
       // A new target is the contents' first name; an existing one is replaced through a second.
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return close();
-      if (errno != EEXIST) return std::strerror(errno);
-      if (const std::string failure = link_beside(self, target); !failure.empty()) return failure;
+      if (errno != EEXIST) return system_error();
+      if (step_result failed = link_beside(self, target)) return failed;
     }
-    if (const std::string failure = close(); !failure.empty()) return failure;
-    if (::rename(name_.c_str(), target.c_str()) != 0) return std::strerror(errno);
+    if (step_result failed = close()) return failed;
+    if (::rename(name_.c_str(), target.c_str()) != 0) return system_error();
     name_.clear();
     return {};
   }
@@ -163,13 +166,14 @@ class pending_file {
   std::string name_;  // empty while the contents have no name
   int slot_ = -1;
 
-  std::string close() {
+  step_result close() {
     const int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0 ? std::string() : std::strerror(errno);
+    if (::close(fd) != 0) return system_error();
+    return {};
   }
   // Gives the nameless contents a temporary name beside target.
-  std::string link_beside(const std::string& self, const std::string& target) {
+  step_result link_beside(const std::string& self, const std::string& target) {
     for (int attempt = 0; attempt < 100; attempt++) {
       const std::string name = temporary_name(target);
       slot_ = cleanup_arm(name);
@@ -180,9 +184,9 @@ class pending_file {
       const int error = errno;
       cleanup_disarm(slot_);
       slot_ = -1;
-      if (error != EEXIST) return std::strerror(error);
+      if (error != EEXIST) return system_error(error);
     }
-    return std::strerror(EEXIST);
+    return system_error(EEXIST);
   }
 };
 
@@ -199,51 +203,53 @@ std::vector<uint8_t> file_load(const std::string& path) {
   return contents;
 }
 
-int file_load_into(uint8_t* buffer, const std::string& path, int64_t length) {
+bool file_load_into(uint8_t* buffer, const std::string& path, int64_t length) {
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 1;
+  if (!f) return false;
   if (length > 0) std::fread(buffer, 1, static_cast<size_t>(length), f);
   std::fclose(f);
-  return 0;
+  return true;
 }
 
-std::string file_save_problem(const std::string& path) {
-  if (path.empty()) return "no file name given";
+step_result file_save_problem(const std::string& path) {
+  if (path.empty()) return job_error("no file name given");
   std::string reason;
   const std::string target = link_target(path, reason);
-  if (target.empty()) return path + ": " + reason;
+  if (target.empty()) return job_error(path + ": " + reason);
   struct stat entry;
-  if (::stat(target.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) return target + " is not a regular file";
+  if (::stat(target.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
+    return job_error(target + " is not a regular file");
   const std::string folder = folder_of(target);
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write into " + folder + ": " + std::strerror(errno);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return job_error("cannot write into " + folder + ": " + std::strerror(errno));
   return {};
 }
 
-std::string job_output_problem(const std::string& path) {
+step_result job_output_problem(const std::string& path) {
   std::string reason;
   const std::string target = link_target(path, reason);
   const std::string extension = std::filesystem::path(target).extension().string();
   for (const char* script : {".ad", ".ae", ".af", ".ag"})
-    if (extension == script) return target + ": a job's output never replaces a board script";
-  if (extension == ".nut") return target + ": a job's output never replaces a core script";
+    if (extension == script) return job_error(target + ": a job's output never replaces a board script");
+  if (extension == ".nut") return job_error(target + ": a job's output never replaces a core script");
   return file_save_problem(path);
 }
 
-std::string file_save_parts(const std::string& path, const std::vector<file_part>& parts) {
-  if (const std::string problem = file_save_problem(path); !problem.empty()) return problem;
+step_result file_save_parts(const std::string& path, const std::vector<file_part>& parts) {
+  if (step_result problem = file_save_problem(path)) return problem;
   std::string reason;
   const std::string target = link_target(path, reason);
   pending_file out(target);
-  if (out.fd() < 0) return std::strerror(errno);
+  if (out.fd() < 0) return system_error();
   bool written = true;
   for (const file_part& part : parts) written = written && write_all(out.fd(), part.data, part.length);
   struct stat replaced;
   if (::stat(target.c_str(), &replaced) == 0) written = written && ::fchmod(out.fd(), replaced.st_mode & 07777) == 0;
   written = written && ::fsync(out.fd()) == 0;
-  if (!written) return std::strerror(errno);
+  if (!written) return system_error();
   return out.commit(target);
 }
 
-std::string file_save(const uint8_t* data, const std::string& path, int64_t length) {
+step_result file_save(const uint8_t* data, const std::string& path, int64_t length) {
   return file_save_parts(path, {{data, length}});
 }

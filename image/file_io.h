@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/job_error.h"
+
 // The whole file; empty when it cannot be opened or is empty.
 std::vector<uint8_t> file_load(const std::string& path);
 
-// Reads up to length bytes from the start of the file; returns 1 when the file
-// cannot be opened, else 0 (a shorter file leaves the rest unchanged).
-int file_load_into(uint8_t* buffer, const std::string& path, int64_t length);
+// Reads up to length bytes from the start of the file; false when the file
+// cannot be opened (a shorter file leaves the rest unchanged).
+bool file_load_into(uint8_t* buffer, const std::string& path, int64_t length);
 
 // Writes the parts in order and puts them in place of path at once, so an
 // existing file is never left truncated or half replaced. A symbolic link
@@ -18,20 +20,20 @@ int file_load_into(uint8_t* buffer, const std::string& path, int64_t length);
 // permission bits, a new one gets 0666 less the umask. The contents wait in a
 // file with no name where the file system allows it, so a killed process
 // leaves nothing behind; a named one is removed on SIGINT and SIGTERM.
-// Returns an empty string on success, else the reason.
+// A failure comes with its reason.
 struct file_part {
   const uint8_t* data;
   int64_t length;
 };
-std::string file_save_parts(const std::string& path, const std::vector<file_part>& parts);
-std::string file_save(const uint8_t* data, const std::string& path, int64_t length);
+[[nodiscard]] step_result file_save_parts(const std::string& path, const std::vector<file_part>& parts);
+[[nodiscard]] step_result file_save(const uint8_t* data, const std::string& path, int64_t length);
 
 // Why file_save could not write path, found before a long job: no name, an
 // existing target that is not a regular file, or a folder that takes no new
-// file. Empty when it can.
-std::string file_save_problem(const std::string& path);
+// file.
+[[nodiscard]] step_result file_save_problem(const std::string& path);
 
 // Why a job's output may not go to path: a board or core script is never
 // replaced (nor is a file made that would be listed as one), and the checks
-// of file_save_problem. Empty when it may.
-std::string job_output_problem(const std::string& path);
+// of file_save_problem.
+[[nodiscard]] step_result job_output_problem(const std::string& path);

@@ -126,9 +126,8 @@ uint32_t ines_save(const log_sink& log, rom_image& image, const std::string& pat
   if (with_header) parts.push_back({header, ines_header_size});
   parts.push_back({prg.data.data(), prg.size});
   if (chr.size != 0) parts.push_back({chr.data.data(), chr.size});
-  const std::string failure = file_save_parts(path, parts);
-  if (!failure.empty()) {
-    log_printf(log, "%s: image save error, %s\n", path.c_str(), failure.c_str());
+  if (const step_result failed = file_save_parts(path, parts)) {
+    log_printf(log, "%s: image save error, %s\n", path.c_str(), failed->what());
     return 0;
   }
   if (written) *written = true;

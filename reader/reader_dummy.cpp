@@ -8,7 +8,6 @@
 namespace {
 
 struct dummy_handle {
-  raise_error_fn raise_error;  // kept, never called
   const log_sink* log;
 };
 
@@ -16,8 +15,8 @@ dummy_handle* as_dummy(reader_handle* reader) { return reinterpret_cast<dummy_ha
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-reader_handle* dummy_open(raise_error_fn raise_error, const log_sink* log) {
-  return reinterpret_cast<reader_handle*>(new dummy_handle{raise_error, log});
+reader_handle* dummy_open(const log_sink* log) {
+  return reinterpret_cast<reader_handle*>(new dummy_handle{log});
 }
 void dummy_close(reader_handle* reader) { delete as_dummy(reader); }
 void dummy_init(reader_handle*) {}

@@ -1,4 +1,6 @@
 // The table of reader operations through which every job reaches a reader.
+// An operation that fails throws job_error; open returns null when no reader
+// answers.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@ struct bus_ops {
 
 struct reader_ops {
   const char* name;
-  reader_handle* (*open)(raise_error_fn raise_error, const log_sink* log);
+  reader_handle* (*open)(const log_sink* log);
   void (*close)(reader_handle* reader);
   void (*init)(reader_handle* reader);
   void (*flash_status)(reader_handle* reader, uint8_t busy[2]);

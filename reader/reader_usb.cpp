@@ -20,9 +20,7 @@ namespace {
 
 struct usb_handle {
   std::unique_ptr<usb_link> device;
-  raise_error_fn raise_error;
   std::shared_ptr<usb_transport> transport;  // outlives the device it opened
-  std::string error_text;                    // stays valid while the raised error unwinds
 };
 
 usb_handle* as_usb(reader_handle* reader) { return reinterpret_cast<usb_handle*>(reader); }
@@ -49,7 +47,7 @@ bool string_read(usb_link& device, int index, std::string& text) {
   return true;
 }
 
-reader_handle* driver_open(raise_error_fn raise_error, const log_sink*) {
+reader_handle* driver_open(const log_sink*) {
   auto transport = usb_transport_current();
   const std::string manufacturer = reader_usb_manufacturer();
   for (const usb_device_entry& entry : transport->devices()) {
@@ -60,7 +58,7 @@ reader_handle* driver_open(raise_error_fn raise_error, const log_sink*) {
     if (!string_read(*device, entry.manufacturer_index, text) || !reader_usb_pattern_match(manufacturer, text))
       continue;
     if (!string_read(*device, entry.product_index, text) || !reader_usb_pattern_match(up::product_name, text)) continue;
-    return reinterpret_cast<reader_handle*>(new usb_handle{std::move(device), raise_error, std::move(transport), {}});
+    return reinterpret_cast<reader_handle*>(new usb_handle{std::move(device), std::move(transport)});
   }
   return nullptr;
 }
@@ -74,10 +72,10 @@ void request(reader_handle* reader, int type, int code, int value, int index, ui
   if (got == size) return;
   // The library sets no error for a transfer that merely came up short, and
   // its text would then name an older failure or none at all.
+  if (got < 0) throw job_error(usb.transport->last_error());
   char short_text[64];
   std::snprintf(short_text, sizeof short_text, "short transfer: %d of %d bytes", got, size);
-  usb.error_text = got < 0 ? usb.transport->last_error() : short_text;
-  usb.raise_error(usb.error_text.c_str());
+  throw job_error(short_text);
 }
 
 void command(reader_handle* reader, int code, int value, int index) {

@@ -182,12 +182,12 @@ job_control* script_control(HSQUIRRELVM vm) {
 SQRESULT script_native_refusal(HSQUIRRELVM vm) {
   const job_control* control = script_control(vm);
   if (!control || !control->failing()) return SQ_OK;
-  return sq_throwerror(vm, control->pending_error.empty() ? _SC("job cancelled") : control->pending_error.c_str());
+  return sq_throwerror(vm, control->failing_text());
 }
 
-SQRESULT script_native_failure(HSQUIRRELVM vm, const char* text) {
-  if (job_control* control = script_control(vm)) control->pending_error = text;
-  return sq_throwerror(vm, text);
+SQRESULT script_native_failure(HSQUIRRELVM vm, const job_error& error) {
+  if (job_control* control = script_control(vm)) control->pending_error = error;
+  return sq_throwerror(vm, error.what());
 }
 
 void script_vm_print(HSQUIRRELVM vm, const SQChar* format, ...) {

@@ -57,10 +57,10 @@ SQRESULT script_job_arg(HSQUIRRELVM vm, T** destination) {
   return result;
 }
 
-// Keeps C++ exceptions out of the VM. A reader error thrown as text is kept
-// as the job's pending error; from then on, and after a cancel, every native
-// raises at once so that no script can swallow the failure.
-SQRESULT script_native_failure(HSQUIRRELVM vm, const char* text);
+// Keeps C++ exceptions out of the VM. A reader error is kept as the job's
+// pending error; from then on, and after a cancel, every native raises at
+// once so that no script can swallow the failure.
+SQRESULT script_native_failure(HSQUIRRELVM vm, const job_error& error);
 SQRESULT script_native_refusal(HSQUIRRELVM vm);
 
 template <SQInteger (*native)(HSQUIRRELVM)>
@@ -68,8 +68,8 @@ SQInteger script_guarded(HSQUIRRELVM vm) {
   if (const SQRESULT refused = script_native_refusal(vm); refused < 0) return refused;
   try {
     return native(vm);
-  } catch (const char* text) {
-    return script_native_failure(vm, text);
+  } catch (const job_error& error) {
+    return script_native_failure(vm, error);
   } catch (const std::exception& e) {
     return sq_throwerror(vm, e.what());
   }

@@ -9,7 +9,7 @@ namespace {
 const SQChar* stop_reason(HSQUIRRELVM vm) {
   const job_control* control = script_control(vm);
   if (!control || !control->failing()) return nullptr;
-  return control->pending_error.empty() ? _SC("job cancelled") : control->pending_error.c_str();
+  return control->failing_text();
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
-std::string flaky_parse(const std::string& text, flaky_setting& setting) {
-  const std::string usage = "--sim-flaky takes RATE[,LINE]: RATE from 0 to 1, LINE D0-D7 or A0-A14";
+step_result flaky_parse(const std::string& text, flaky_setting& setting) {
+  const job_error usage("--sim-flaky takes RATE[,LINE]: RATE from 0 to 1, LINE D0-D7 or A0-A14");
   const size_t comma = text.find(',');
   const std::string rate = text.substr(0, comma);
   char* end = nullptr;

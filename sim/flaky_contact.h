@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "base/job_error.h"
 #include "sim/cartridge.h"
 
 struct flaky_setting {
@@ -43,5 +44,5 @@ class flaky_contact {
 };
 
 // Parses "RATE[,LINE]": RATE from 0 to 1, LINE D0-D7 (a data bit) or A0-A14
-// (an address line); without LINE any data bit. Empty on success, else the reason.
-std::string flaky_parse(const std::string& text, flaky_setting& setting);
+// (an address line); without LINE any data bit.
+[[nodiscard]] step_result flaky_parse(const std::string& text, flaky_setting& setting);

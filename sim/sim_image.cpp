@@ -20,20 +20,15 @@ size_t nes2_size(uint8_t nibble) { return nibble ? size_t(64) << nibble : 0; }
 
 }  // namespace
 
-cartridge_config cartridge_config_from_image(const std::vector<uint8_t>& file, std::string& reason) {
-  cartridge_config config;
-  if (file.size() < header_size || std::memcmp(file.data(), "NES\x1a", 4) != 0) {
-    reason = "not an iNES image";
-    return config;
-  }
+step_result cartridge_config_from_image(const std::vector<uint8_t>& file, cartridge_config& config) {
+  config = {};
+  if (file.size() < header_size || std::memcmp(file.data(), "NES\x1a", 4) != 0) return job_error("not an iNES image");
   const uint8_t flags6 = file[6], flags7 = file[7];
   const bool nes2 = (flags7 & 0x0c) == 0x08;
   const size_t prg_size = file[4] * prg_unit, chr_size = file[5] * chr_unit;
   const size_t start = header_size + (flags6 & 0x04 ? trainer_size : 0);
-  if (prg_size == 0 || file.size() < start + prg_size + chr_size) {
-    reason = "image shorter than its header says";
-    return config;
-  }
+  if (prg_size == 0 || file.size() < start + prg_size + chr_size)
+    return job_error("image shorter than its header says");
   config.mapper = (flags6 >> 4) | (flags7 & 0xf0);
   config.prg.assign(file.begin() + start, file.begin() + start + prg_size);
   config.chr.assign(file.begin() + start + prg_size, file.begin() + start + prg_size + chr_size);
@@ -48,22 +43,21 @@ cartridge_config cartridge_config_from_image(const std::vector<uint8_t>& file, s
     if (ram) config.work_ram_size = (ram + 0x1fff) & ~size_t(0x1fff);
     if (chr_ram) config.chr_ram_size = (chr_ram + 0x1fff) & ~size_t(0x1fff);
   }
-  return config;
+  return {};
 }
 
 std::string sim_save_path(const std::string& image_path) {
   return std::filesystem::path(image_path).replace_extension(".sav").string();
 }
 
-std::string sim_reader_install(const std::string& image_path, int latency_ms, const sim_modes& modes) {
-  std::string refused;
-  std::shared_ptr<sim_file_lock> lock = sim_file_lock_take(image_path, refused);
-  if (!lock) return refused;
+step_result sim_reader_install(const std::string& image_path, int latency_ms, const sim_modes& modes) {
+  std::shared_ptr<sim_file_lock> lock;
+  if (step_result refused = sim_file_lock_take(image_path, lock)) return refused;
   const std::vector<uint8_t> file = file_load(image_path);
-  if (file.empty()) return "cannot read " + image_path;
-  std::string reason;
-  cartridge_config config = cartridge_config_from_image(file, reason);
-  if (!reason.empty()) return image_path + ": " + reason;
+  if (file.empty()) return job_error("cannot read " + image_path);
+  cartridge_config config;
+  if (const step_result failed = cartridge_config_from_image(file, config))
+    return job_error(image_path + ": " + failed->what());
   sim_modes_apply(modes, config);
   const std::string save_path = sim_save_path(image_path);
   const std::vector<uint8_t> save = file_load(save_path);
@@ -73,7 +67,7 @@ std::string sim_reader_install(const std::string& image_path, int latency_ms, co
   if (ram_in_save > config.work_ram_size) config.work_ram_size = (ram_in_save + 0x1fff) & ~size_t(0x1fff);
   const int mapper = config.mapper;
   std::unique_ptr<cartridge> cart = cartridge_make(std::move(config));
-  if (!cart) return image_path + ": mapper " + std::to_string(mapper) + " is not emulated";
+  if (!cart) return job_error(image_path + ": mapper " + std::to_string(mapper) + " is not emulated");
   cart->battery_memory_load(save);
   const bool has_battery_memory = !cart->battery_memory().empty();
 
@@ -88,8 +82,8 @@ std::string sim_reader_install(const std::string& image_path, int latency_ms, co
   if (keep_save) {
     device.on_close = [reader, save_path] {
       const std::vector<uint8_t> contents = reader->cart().battery_memory();
-      const std::string failure = file_save(contents.data(), save_path, int64_t(contents.size()));
-      if (!failure.empty()) sim_save_failed("cannot write " + save_path + ": " + failure);
+      if (const step_result failed = file_save(contents.data(), save_path, int64_t(contents.size())))
+        sim_save_failed("cannot write " + save_path + ": " + failed->what());
     };
   }
   auto transport = std::make_shared<sim_transport>();

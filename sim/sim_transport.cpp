@@ -104,26 +104,23 @@ class sim_link final : public usb_link {
 
 sim_file_lock::~sim_file_lock() { ::close(descriptor_); }
 
-std::shared_ptr<sim_file_lock> sim_file_lock_take(const std::string& path, std::string& failure) {
+step_result sim_file_lock_take(const std::string& path, std::shared_ptr<sim_file_lock>& taken) {
   static std::mutex guard;
   static std::map<std::string, std::weak_ptr<sim_file_lock>> held;
   std::error_code error;
   const std::string key = std::filesystem::weakly_canonical(path, error).string();
   const std::lock_guard<std::mutex> lock(guard);
-  if (std::shared_ptr<sim_file_lock> kept = held[key].lock()) return kept;
+  taken = held[key].lock();
+  if (taken) return {};
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    failure = "cannot read " + path;
-    return nullptr;
-  }
+  if (descriptor < 0) return job_error("cannot read " + path);
   if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     ::close(descriptor);
-    failure = path + " is in use by another process (one virtual cartridge, one korvu at a time)";
-    return nullptr;
+    return job_error(path + " is in use by another process (one virtual cartridge, one korvu at a time)");
   }
-  auto taken = std::make_shared<sim_file_lock>(descriptor);
+  taken = std::make_shared<sim_file_lock>(descriptor);
   held[key] = taken;
-  return taken;
+  return {};
 }
 
 namespace {

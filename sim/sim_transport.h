@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/job_error.h"
 #include "reader/reader_usb_protocol.h"
 #include "reader/usb_transport.h"
 #include "sim/virtual_reader.h"
@@ -29,9 +30,9 @@ class sim_file_lock {
   int descriptor_;
 };
 
-// The lock on the file (shared within this process); null with the reason
-// when another process holds it or the file cannot be opened.
-std::shared_ptr<sim_file_lock> sim_file_lock_take(const std::string& path, std::string& failure);
+// The lock on the file (shared within this process); fails when another
+// process holds it or the file cannot be opened.
+[[nodiscard]] step_result sim_file_lock_take(const std::string& path, std::shared_ptr<sim_file_lock>& taken);
 
 // Contents of a virtual cartridge that could not be written back: the job
 // that changed them has failed. The message is printed when it happens.

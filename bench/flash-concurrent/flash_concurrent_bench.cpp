@@ -32,7 +32,7 @@ constexpr size_t prg_size = 512 * 1024, chr_size = 256 * 1024;
 constexpr int reader_latency_ms = 4;
 const std::vector<uint8_t> prg = bench_rom(prg_size, 1), chr = bench_rom(chr_size, 2);
 
-std::string image_write(const fs::path& path) {
+step_result image_write(const fs::path& path) {
   std::vector<uint8_t> file = {'N', 'E', 'S', 0x1a, prg_size / 0x4000, chr_size / 0x2000, 0x40, 0};
   file.resize(16, 0);
   file.insert(file.end(), prg.begin(), prg.end());
@@ -92,7 +92,7 @@ double program_seconds(const std::string& image, transfer_mode prg_mode, transfe
   const auto start = std::chrono::steady_clock::now();
   try {
     if (!flash_program_job(request) || request.real_run != run_outcome::succeeded) return -1;
-  } catch (const char*) {
+  } catch (const job_error&) {
     return -1;
   }
   return seconds(std::chrono::steady_clock::now() - start).count();
@@ -110,8 +110,7 @@ int main() {
   cart.chr = flash_cart_chip{"SST39SF020A", "", {}};
   cart.time_scale = 1.0;
   const std::string cart_path = (dir / "bench.cart").string();
-  if (!image_write(image).empty() || !flash_cart_new(cart_path, cart).empty() ||
-      !flash_cart_install(cart_path, reader_latency_ms).empty()) {
+  if (image_write(image) || flash_cart_new(cart_path, cart) || flash_cart_install(cart_path, reader_latency_ms)) {
     std::fprintf(stderr, "cannot set up the virtual cartridge in %s\n", dir.c_str());
     return 1;
   }

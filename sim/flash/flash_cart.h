@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/job_error.h"
 #include "sim/cartridge.h"
 #include "sim/flash/flash_chip.h"
 #include "sim/virtual_reader.h"
@@ -37,15 +38,15 @@ struct flash_cart {
   double time_scale = 1.0;
 };
 
-// Empty on success, else the reason (with the line number).
-std::string flash_cart_read(const std::string& path, flash_cart& out);
-// Empty when the cartridge is one the virtual reader can make, else the reason.
-std::string flash_cart_check(const flash_cart& cart);
+// A failure gives the reason (with the line number).
+[[nodiscard]] step_result flash_cart_read(const std::string& path, flash_cart& out);
+// Fails unless the cartridge is one the virtual reader can make.
+[[nodiscard]] step_result flash_cart_check(const flash_cart& cart);
 // Written to a temporary file and renamed into place.
-std::string flash_cart_write(const std::string& path, const flash_cart& cart);
+[[nodiscard]] step_result flash_cart_write(const std::string& path, const flash_cart& cart);
 // The .cart file and erased chip files beside it (named after it). Refuses
 // existing files unless `replace`; leaves no file behind when it fails.
-std::string flash_cart_new(const std::string& path, flash_cart cart, bool replace = true);
+[[nodiscard]] step_result flash_cart_new(const std::string& path, flash_cart cart, bool replace = true);
 
 // The virtual reader holding the cartridge; the chips' contents are written
 // back (temporary file and rename) by `save`.
@@ -55,9 +56,9 @@ struct flash_cart_reader {
   flash_chip* chr = nullptr;
   std::string prg_path;
   std::string chr_path;  // empty without character flash
-  std::string save();    // empty on success
+  [[nodiscard]] step_result save();
 };
-std::string flash_cart_open(const std::string& path, flash_cart_reader& out);
+[[nodiscard]] step_result flash_cart_open(const std::string& path, flash_cart_reader& out);
 
 // Selects a USB bus with that reader for this process; the contents are saved whenever the driver closes it.
-std::string flash_cart_install(const std::string& path, int latency_ms);
+[[nodiscard]] step_result flash_cart_install(const std::string& path, int latency_ms);

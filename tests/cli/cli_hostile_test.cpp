@@ -11,6 +11,7 @@
 #include "sim/flash/flash_cart.h"
 #include "sim/sim_transport.h"
 #include "tests/sim/rom_fill.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(cli_hostile, NewCartRefusesWhatItWouldLoseAndLeavesNothingWhenItFails) {
 TEST_F(cli_hostile, HashInANameIsKept) {
   ASSERT_EQ(cli(dir, "sim new-cart 'a#b.cart' --prg-chip AM29F040").status, 0);
   flash_cart cart;
-  ASSERT_EQ(flash_cart_read((dir / "a#b.cart").string(), cart), "");
+  ASSERT_TRUE(succeeded(flash_cart_read((dir / "a#b.cart").string(), cart)));
   EXPECT_EQ(cart.prg->file, "a#b.prg");
   EXPECT_TRUE(fs::exists(dir / "a#b.prg"));
 }
@@ -133,9 +134,8 @@ TEST_F(cli_hostile, SecondProcessOnAVirtualCartridgeIsRefused) {
   cartridge();
   ASSERT_EQ(cli(dir, "sim new-cart c.cart --prg-chip AM29F040 --time-scale 0").status, 0);
   for (const char* file : {"game.nes", "c.cart"}) {
-    std::string failure;
-    const std::shared_ptr<sim_file_lock> held = sim_file_lock_take((dir / file).string(), failure);
-    ASSERT_TRUE(held) << failure;
+    std::shared_ptr<sim_file_lock> held;
+    ASSERT_TRUE(succeeded(sim_file_lock_take((dir / file).string(), held)));
     const run_result r = cli(dir, std::string("ram-read --board nrom_ram.ae --out x.sav --reader sim:") + file);
     EXPECT_GT(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(file + std::string(" is in use by another process")), std::string::npos) << r.out;

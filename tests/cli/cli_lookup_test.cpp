@@ -12,6 +12,7 @@
 #include "image/crc32.h"
 #include "image/file_io.h"
 #include "image/sha1.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct cli_lookup : ::testing::Test {
     // A vertical NROM-256 cartridge, as the virtual reader's image.
     std::vector<uint8_t> image = {'N', 'E', 'S', 0x1A, 2, 1, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     image.insert(image.end(), rom_data.begin(), rom_data.end());
-    ASSERT_EQ(file_save(image.data(), (dir / "cart.nes").string(), int64_t(image.size())), "");
+    ASSERT_TRUE(succeeded(file_save(image.data(), (dir / "cart.nes").string(), int64_t(image.size()))));
   }
   void TearDown() override { fs::remove_all(dir); }
 

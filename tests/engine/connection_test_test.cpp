@@ -24,7 +24,7 @@ TEST(ConnectionTest, EachBusMustRepeatItself) {
     cart.cpu.unstable_after = c.cpu_unstable_after;
     cart.ppu.unstable_after = c.ppu_unstable_after;
     capture_log log;
-    reader_handle* reader = reader_fake.open(throw_text, nullptr);
+    reader_handle* reader = reader_fake.open(nullptr);
     EXPECT_EQ(connection_test(reader, log.sink(), &reader_fake.cpu, &reader_fake.ppu), c.passes);
     reader_fake.close(reader);
     EXPECT_EQ(log.text, c.passes ? "" : "maybe cartridge connection error\n");

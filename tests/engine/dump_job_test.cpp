@@ -4,6 +4,7 @@
 
 #include "dump_fixture.h"
 #include "image/crc32.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ TEST_F(dump, BadCpuWritesFailTheTestRun) {
     const std::vector<uint8_t> core_bytes = file_load(KORVU_DATA_DIR "/dumpcore.nut");
     const std::string shipped(core_bytes.begin(), core_bytes.end());
     const std::string text = core + shipped;
-    file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()));
+    EXPECT_TRUE(
+        succeeded(file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()))));
     request.core_script = probe;
     board("bad_write.ad");
     EXPECT_FALSE(dump_run(request)) << c.call;
@@ -201,14 +203,14 @@ TEST_F(dump, ReaderErrorAtEveryOperationReachesTheCallerCleanly) {
     log.text.clear();
     request.control = {};
     std::filesystem::remove(request.image_path);
-    const char* raised = nullptr;
+    std::string raised;
     try {
       dump_run(request);
-    } catch (const char* text) {
-      raised = text;
+      ADD_FAILURE() << k << ": no error raised";
+    } catch (const job_error& error) {
+      raised = error.what();
     }
-    ASSERT_NE(raised, nullptr) << k;
-    EXPECT_EQ(std::string(raised), fake_reader_cartridge().error_text);
+    EXPECT_EQ(raised, fake_reader_cartridge().error_text);
     EXPECT_EQ(fake_reader_cartridge().closed, 1) << k;
     EXPECT_EQ(request.reader, nullptr);
     EXPECT_TRUE(request.cpu.data.empty());

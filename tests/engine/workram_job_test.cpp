@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dump_fixture.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -20,14 +21,15 @@ struct workram : dump_fixture {
     return {bytes.begin() + 0x6000, bytes.begin() + 0x8000};
   }
   void write_save(const std::vector<uint8_t>& bytes) {
-    file_save(bytes.data(), save_path(), static_cast<int64_t>(bytes.size()));
+    EXPECT_TRUE(succeeded(file_save(bytes.data(), save_path(), static_cast<int64_t>(bytes.size()))));
   }
   // A core script with the shipped procedure and one test-chosen call.
   void ram_call(const std::string& call) {
     const std::vector<uint8_t> core_bytes = file_load(KORVU_DATA_DIR "/dumpcore.nut");
     const std::string text = "function ram_call(d) { " + call + "; }\n" + std::string(core_bytes.begin(), core_bytes.end());
     const std::string probe = (dir / "probe.nut").string();
-    file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()));
+    EXPECT_TRUE(
+        succeeded(file_save(reinterpret_cast<const uint8_t*>(text.data()), probe, static_cast<int64_t>(text.size()))));
     request.core_script = probe;
     board("ram_call.ae");
   }

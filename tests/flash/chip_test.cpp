@@ -9,6 +9,7 @@
 #include "sim/flash/flash_cart.h"
 #include "tests/sim/rom_fill.h"
 #include "tests/sim/sim_dump.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ struct chip_fixture {
     c.chr = flash_cart_chip{chr_chip, "", {}};
     c.time_scale = time_scale;
     const std::string path = sim_temp_path("chip.cart");
-    EXPECT_EQ(flash_cart_new(path, c), "");
-    EXPECT_EQ(flash_cart_open(path, cart), "");
+    EXPECT_TRUE(succeeded(flash_cart_new(path, c)));
+    EXPECT_TRUE(succeeded(flash_cart_open(path, cart)));
   }
 
   int out(int request, int value, int bus, std::vector<uint8_t> data) {
@@ -184,17 +185,17 @@ TEST(flash_cart, contents_survive_a_save_and_a_new_reader) {
   c.prg = flash_cart_chip{"SST39SF010A", "", {{0x10, 0, false}}};
   c.time_scale = 0;
   const std::string path = sim_temp_path("kept.cart");
-  ASSERT_EQ(flash_cart_new(path, c), "");
+  ASSERT_TRUE(succeeded(flash_cart_new(path, c)));
   flash_cart reread;
-  ASSERT_EQ(flash_cart_read(path, reread), "");
+  ASSERT_TRUE(succeeded(flash_cart_read(path, reread)));
   EXPECT_EQ(reread.prg->stuck.size(), 1u);
   flash_cart_reader first;
-  ASSERT_EQ(flash_cart_open(path, first), "");
+  ASSERT_TRUE(succeeded(flash_cart_open(path, first)));
   EXPECT_EQ(first.reader->cart().prg_memory()[0x10], 0xfe);  // the stuck bit shows at once
   first.reader->cart().prg_memory()[0x20] = 0x42;
-  ASSERT_EQ(first.save(), "");
+  ASSERT_TRUE(succeeded(first.save()));
   flash_cart_reader second;
-  ASSERT_EQ(flash_cart_open(path, second), "");
+  ASSERT_TRUE(succeeded(flash_cart_open(path, second)));
   EXPECT_EQ(second.reader->cart().prg_memory()[0x20], 0x42);
 }
 
@@ -206,7 +207,7 @@ TEST(flash_cart, refuses_files_it_cannot_build) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     std::fputs(text, file);
     std::fclose(file);
-    EXPECT_NE(flash_cart_read(path, c), "") << text;
+    EXPECT_FALSE(succeeded(flash_cart_read(path, c))) << text;
   }
 }
 

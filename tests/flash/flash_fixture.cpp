@@ -6,6 +6,7 @@
 #include "flash/flash_job.h"
 #include "image/file_io.h"
 #include "reader/reader_ops.h"
+#include "tests/support/step_check.h"
 
 void test_image_write(const std::string& path, const test_image& image) {
   std::vector<uint8_t> file = {'N',
@@ -19,7 +20,7 @@ void test_image_write(const std::string& path, const test_image& image) {
   file.resize(16, 0);
   file.insert(file.end(), image.prg.begin(), image.prg.end());
   file.insert(file.end(), image.chr.begin(), image.chr.end());
-  ASSERT_EQ(file_save(file.data(), path, int64_t(file.size())), "");
+  ASSERT_TRUE(succeeded(file_save(file.data(), path, int64_t(file.size()))));
 }
 
 program_outcome program_image(const program_choice& choice, const std::string& image_path) {
@@ -42,8 +43,8 @@ program_outcome program_image(const program_choice& choice, const std::string& i
   program_outcome outcome;
   try {
     outcome.job_result = flash_program_job(request);
-  } catch (const char* text) {
-    outcome.raised = text;
+  } catch (const job_error& error) {
+    outcome.raised = error.what();
   }
   outcome.real_run = request.real_run;
   outcome.log = log.text;

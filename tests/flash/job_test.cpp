@@ -89,8 +89,8 @@ TEST(flash_job, a_reader_error_is_raised_on_once_the_reader_is_closed) {
   try {
     flash_program_job(f.request);
     ADD_FAILURE() << "no error raised";
-  } catch (const char* text) {
-    EXPECT_STREQ(text, "reader went away");
+  } catch (const job_error& error) {
+    EXPECT_STREQ(error.what(), "reader went away");
   }
   EXPECT_EQ(fake_reader_cartridge().opened, fake_reader_cartridge().closed);
   EXPECT_EQ(f.log.text.find("reader went away"), std::string::npos) << "reported by the worker, not the script";

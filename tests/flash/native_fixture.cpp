@@ -13,7 +13,7 @@
 native_fixture::native_fixture() {
   fake_reader_reset(0xff);  // erased flash
   program_request_use_reader(request, &reader_fake);
-  request.reader = reader_fake.open(throw_text, nullptr);
+  request.reader = reader_fake.open(nullptr);
   request.cpu.name = "Program Flash";
   request.ppu.name = "Charcter Flash";
   request.log = log.sink();

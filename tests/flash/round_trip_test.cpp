@@ -6,6 +6,7 @@
 #include "sim/flash/flash_cart.h"
 #include "tests/flash/flash_fixture.h"
 #include "tests/sim/sim_dump.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ TEST_P(flash_round_trip, dumps_back_as_the_image) {
   if (*c.chr_chip) cart.chr = flash_cart_chip{c.chr_chip, "", {}};
   cart.chr_ram = 0x8000;
   const std::string cart_path = sim_temp_path("blank.cart");
-  ASSERT_EQ(flash_cart_new(cart_path, cart), "");
-  ASSERT_EQ(flash_cart_install(cart_path, 0), "");
+  ASSERT_TRUE(succeeded(flash_cart_new(cart_path, cart)));
+  ASSERT_TRUE(succeeded(flash_cart_install(cart_path, 0)));
 
   test_image image{c.mapper, true, rom_fill(c.prg_size, 7), rom_fill(c.chr_size, 11)};
   const std::string image_path = sim_temp_path("image.nes");
@@ -46,7 +47,7 @@ TEST_P(flash_round_trip, dumps_back_as_the_image) {
   ASSERT_EQ(programmed.real_run, run_outcome::succeeded) << programmed.log;
 
   // A fresh reader from the saved chip files: what was programmed was kept.
-  ASSERT_EQ(flash_cart_install(cart_path, 0), "");
+  ASSERT_TRUE(succeeded(flash_cart_install(cart_path, 0)));
   const sim_dump_outcome dumped = sim_dump(c.board);
   ASSERT_TRUE(dumped.image_saved) << dumped.log << dumped.raised;
   EXPECT_EQ(dumped.image.mapper, c.mapper);
@@ -90,8 +91,8 @@ TEST_P(transfer_modes, program_the_part_of_the_area_they_name) {
   cart.prg = flash_cart_chip{"AM29F010B", "", {}};
   cart.chr = flash_cart_chip{"AM29F010B", "", {}};
   const std::string cart_path = sim_temp_path("modes.cart");
-  ASSERT_EQ(flash_cart_new(cart_path, cart), "");
-  ASSERT_EQ(flash_cart_install(cart_path, 0), "");
+  ASSERT_TRUE(succeeded(flash_cart_new(cart_path, cart)));
+  ASSERT_TRUE(succeeded(flash_cart_install(cart_path, 0)));
   const test_image image{0, true, rom_fill(0x4000, 3), rom_fill(0x2000, 4)};
   const std::string image_path = sim_temp_path("half.nes");
   test_image_write(image_path, image);
@@ -100,7 +101,7 @@ TEST_P(transfer_modes, program_the_part_of_the_area_they_name) {
   ASSERT_EQ(programmed.real_run, run_outcome::succeeded) << programmed.log;
 
   flash_cart_reader chips;
-  ASSERT_EQ(flash_cart_open(cart_path, chips), "");
+  ASSERT_TRUE(succeeded(flash_cart_open(cart_path, chips)));
   const std::vector<uint8_t>& prg = chips.reader->cart().prg_memory();
   const std::vector<uint8_t>& chr = chips.reader->cart().chr_memory();
   const std::vector<uint8_t> erased(0x4000, 0xff);
@@ -142,8 +143,8 @@ TEST_P(every_device, programs_the_nrom_flash_board) {
   cart.prg = flash_cart_chip{GetParam(), "", {}};
   cart.chr = flash_cart_chip{"AM29F010B", "", {}};
   const std::string cart_path = sim_temp_path("device.cart");
-  ASSERT_EQ(flash_cart_new(cart_path, cart), "") << "the virtual reader lacks the chip";
-  ASSERT_EQ(flash_cart_install(cart_path, 0), "");
+  ASSERT_TRUE(succeeded(flash_cart_new(cart_path, cart))) << "the virtual reader lacks the chip";
+  ASSERT_TRUE(succeeded(flash_cart_install(cart_path, 0)));
   const test_image image{0, false, rom_fill(0x8000, 5), rom_fill(0x2000, 6)};
   const std::string image_path = sim_temp_path("device.nes");
   test_image_write(image_path, image);

@@ -31,7 +31,7 @@ void run_cancelled_after_a_moment(bool (*job)(dump_request&), dump_request& requ
   });
   try {
     job(request);
-  } catch (const char*) {
+  } catch (const job_error&) {
     // a raised reader error: the dummy reader raises none, but a job may pass one on
   }
   {

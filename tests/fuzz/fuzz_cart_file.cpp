@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz_file(data, size, "fuzz.cart");
   flash_cart cart;
-  if (!flash_cart_read(path, cart).empty()) return 0;
+  if (flash_cart_read(path, cart)) return 0;
   // Its chips' files are those of the input: they may be anything the folder has.
   flash_cart_reader reader;
   (void)flash_cart_open(path, reader);

@@ -5,9 +5,8 @@
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string reason;
-  cartridge_config config = cartridge_config_from_image(std::vector<uint8_t>(data, data + size), reason);
-  if (!reason.empty()) return 0;
+  cartridge_config config;
+  if (cartridge_config_from_image(std::vector<uint8_t>(data, data + size), config)) return 0;
   std::unique_ptr<cartridge> cart = cartridge_make(std::move(config));
   if (!cart) return 0;
   // A few bus cycles over the whole address space.

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/step_check.h"
+
 // The process-wide umask is shared by every thread: a save must never change it,
 // not even for a moment. Every call of the test binary passes through here.
 namespace {
@@ -45,27 +47,27 @@ struct FileIo : ::testing::Test {
 TEST_F(FileIo, SaveReplacesWholeAndLeavesNoTemporary) {
   const std::string target = path("a.sav");
   const std::vector<uint8_t> longer(100, 7), shorter = {1, 2};
-  ASSERT_EQ(file_save(longer.data(), target, 100), "");
-  ASSERT_EQ(file_save(shorter.data(), target, 2), "");
+  ASSERT_TRUE(succeeded(file_save(longer.data(), target, 100)));
+  ASSERT_TRUE(succeeded(file_save(shorter.data(), target, 2)));
   EXPECT_EQ(file_load(target), shorter);
   EXPECT_EQ(entries(dir), 1u);
 
   uint8_t buffer[4] = {9, 9, 9, 9};
-  EXPECT_EQ(file_load_into(buffer, target, 4), 0);
+  EXPECT_TRUE(file_load_into(buffer, target, 4));
   EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 4), (std::vector<uint8_t>{1, 2, 9, 9}));
-  EXPECT_EQ(file_load_into(buffer, path("none"), 4), 1);
-  EXPECT_NE(file_save(shorter.data(), path("no/x"), 2), "");
+  EXPECT_FALSE(file_load_into(buffer, path("none"), 4));
+  EXPECT_FALSE(succeeded(file_save(shorter.data(), path("no/x"), 2)));
 }
 
 TEST_F(FileIo, ModesComeFromTheUmaskOrTheReplacedFileAndTheUmaskStays) {
   const mode_t before = static_cast<mode_t>(::syscall(SYS_umask, 027));
   umask_calls = 0;
   const std::vector<uint8_t> data = {1, 2, 3};
-  ASSERT_EQ(file_save(data.data(), path("new.sav"), 3), "");
+  ASSERT_TRUE(succeeded(file_save(data.data(), path("new.sav"), 3)));
   EXPECT_EQ(mode(path("new.sav")), fs::perms(0640));
 
   fs::permissions(path("new.sav"), fs::perms(0604));
-  ASSERT_EQ(file_save(data.data(), path("new.sav"), 3), "");
+  ASSERT_TRUE(succeeded(file_save(data.data(), path("new.sav"), 3)));
   EXPECT_EQ(mode(path("new.sav")), fs::perms(0604));
   EXPECT_EQ(umask_calls, 0) << "a save changed the process-wide umask";
   ::syscall(SYS_umask, before);
@@ -75,25 +77,25 @@ TEST_F(FileIo, ALinkStaysAndItsTargetGetsTheContents) {
   fs::create_directories(dir / "saves");
   fs::create_directories(dir / "links");
   const std::vector<uint8_t> old_data = {1}, new_data = {2, 3};
-  ASSERT_EQ(file_save(old_data.data(), path("saves/game.sav"), 1), "");
+  ASSERT_TRUE(succeeded(file_save(old_data.data(), path("saves/game.sav"), 1)));
   fs::create_symlink("../saves/game.sav", dir / "links" / "game.sav");  // relative, as users make them
   fs::create_symlink("game.sav", dir / "links" / "second.sav");         // a link to the link
   fs::create_symlink("../saves/new.sav", dir / "links" / "dangling.sav");
 
   for (const char* link : {"links/game.sav", "links/second.sav"}) {
     SCOPED_TRACE(link);
-    ASSERT_EQ(file_save(new_data.data(), path(link), 2), "");
+    ASSERT_TRUE(succeeded(file_save(new_data.data(), path(link), 2)));
     EXPECT_TRUE(fs::is_symlink(path(link)));
     EXPECT_EQ(file_load(path("saves/game.sav")), new_data);
   }
-  ASSERT_EQ(file_save(new_data.data(), path("links/dangling.sav"), 2), "");
+  ASSERT_TRUE(succeeded(file_save(new_data.data(), path("links/dangling.sav"), 2)));
   EXPECT_TRUE(fs::is_symlink(path("links/dangling.sav")));
   EXPECT_EQ(file_load(path("saves/new.sav")), new_data);
   EXPECT_EQ(entries(dir / "saves"), 2u);
   EXPECT_EQ(entries(dir / "links"), 3u);
 
   fs::create_symlink("loop.sav", dir / "loop.sav");
-  EXPECT_NE(file_save(new_data.data(), path("loop.sav"), 2), "");
+  EXPECT_FALSE(succeeded(file_save(new_data.data(), path("loop.sav"), 2)));
 }
 
 TEST_F(FileIo, ATargetThatIsNoRegularFileIsRefusedAndStays) {
@@ -105,8 +107,8 @@ TEST_F(FileIo, ATargetThatIsNoRegularFileIsRefusedAndStays) {
   for (const std::string& name : targets) {
     SCOPED_TRACE(name);
     const fs::file_type type = fs::symlink_status(path(name)).type();
-    EXPECT_EQ(file_save_problem(path(name)), path(name) + " is not a regular file");
-    EXPECT_NE(file_save(data.data(), path(name), 3), "");
+    EXPECT_EQ(failure_text(file_save_problem(path(name))), path(name) + " is not a regular file");
+    EXPECT_FALSE(succeeded(file_save(data.data(), path(name), 3)));
     EXPECT_EQ(fs::symlink_status(path(name)).type(), type);
   }
   EXPECT_EQ(entries(dir), targets.size());
@@ -125,26 +127,28 @@ TEST_F(FileIo, JobOutputNeverReplacesAScript) {
       {"game.nes", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(job_output_problem(path(c.name)), *c.problem ? path(c.name) + c.problem : "") << c.name;
+    EXPECT_EQ(failure_text(job_output_problem(path(c.name))), *c.problem ? path(c.name) + c.problem : "") << c.name;
   }
   fs::create_symlink("nrom.ad", dir / "game.nes");  // named as an image, pointing at a script
-  EXPECT_EQ(job_output_problem(path("game.nes")), path("nrom.ad") + cases[0].problem);
-  EXPECT_EQ(job_output_problem(""), "no file name given");
+  EXPECT_EQ(failure_text(job_output_problem(path("game.nes"))), path("nrom.ad") + cases[0].problem);
+  EXPECT_EQ(failure_text(job_output_problem("")), "no file name given");
 }
 
 TEST_F(FileIo, AFolderThatTakesNoFileIsFoundBeforeWriting) {
-  EXPECT_EQ(file_save_problem(path("none/x.nes")).rfind("cannot write into " + path("none") + ": ", 0), 0u);
+  EXPECT_EQ(failure_text(file_save_problem(path("none/x.nes"))).rfind("cannot write into " + path("none") + ": ", 0),
+            0u);
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   fs::create_directories(dir / "locked");
   fs::permissions(dir / "locked", fs::perms(0500));
-  EXPECT_EQ(file_save_problem(path("locked/x.nes")), "cannot write into " + path("locked") + ": Permission denied");
+  EXPECT_EQ(failure_text(file_save_problem(path("locked/x.nes"))),
+            "cannot write into " + path("locked") + ": Permission denied");
   fs::permissions(dir / "locked", fs::perms(0700));
 }
 
 // A save killed while it writes leaves the old file and nothing else.
 TEST_F(FileIo, AKilledSaveLeavesNoTemporary) {
   const std::vector<uint8_t> old_data = {1, 2, 3};
-  ASSERT_EQ(file_save(old_data.data(), path("game.nes"), 3), "");
+  ASSERT_TRUE(succeeded(file_save(old_data.data(), path("game.nes"), 3)));
   const std::vector<uint8_t> block(1 << 20, 0x5a);
   const std::vector<file_part> parts(256, file_part{block.data(), static_cast<int64_t>(block.size())});
   for (const char* target : {"game.nes", "new.nes"}) {
@@ -152,7 +156,7 @@ TEST_F(FileIo, AKilledSaveLeavesNoTemporary) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      file_save_parts(path(target), parts);
+      (void)file_save_parts(path(target), parts);  // killed while it writes
       ::_exit(0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -8,6 +8,7 @@
 #include "capture_log.h"
 #include "image/crc32.h"
 #include "image/file_io.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ TEST_F(InesSave, FailedSaveLeavesTargetAndNoTemporary) {
   const fs::path target = dir / "taken.nes";
   fs::create_directories(target);
   const std::vector<uint8_t> old = {1, 2, 3};
-  ASSERT_EQ(file_save(old.data(), (target / "inside").string(), 3), "");
+  ASSERT_TRUE(succeeded(file_save(old.data(), (target / "inside").string(), 3)));
   rom_image image;
   image.program_rom = area("Program", distinct(0x8000, 1));
   bool written = true;
@@ -270,7 +271,7 @@ TEST_F(InesSave, MissingDirectoryFailsCleanly) {
 class InesLoad : public InesSave {
  protected:
   std::string write(const std::vector<uint8_t>& bytes) {
-    file_save(bytes.data(), path("in.nes"), static_cast<int64_t>(bytes.size()));
+    EXPECT_TRUE(succeeded(file_save(bytes.data(), path("in.nes"), static_cast<int64_t>(bytes.size()))));
     return path("in.nes");
   }
   static std::vector<uint8_t> file(uint8_t prg, uint8_t chr, uint8_t f6, uint8_t f7, int extra) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "capture_log.h"
+#include "tests/support/step_check.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,7 @@ class workspace_test : public testing::Test {
   }
   std::string update() {
     capture_log log;
-    EXPECT_EQ(workspace_update(shipped, user, log.sink()), "");
+    EXPECT_TRUE(succeeded(workspace_update(shipped, user, log.sink())));
     return log.text;
   }
 
@@ -140,7 +141,7 @@ TEST_F(workspace_test, an_unwritable_workspace_is_reported) {
   ship(release_1);
   write(root / "home", "a file where the folder should be");
   capture_log log;
-  EXPECT_NE(workspace_update(shipped, user, log.sink()), "");
+  EXPECT_FALSE(succeeded(workspace_update(shipped, user, log.sink())));
 }
 
 class workspace_choice : public workspace_test {

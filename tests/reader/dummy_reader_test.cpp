@@ -24,7 +24,7 @@ TEST(DummyReader, ReadsBlocksOf0x02ThenTheRestOf0x21) {
     std::vector<int32_t> steps;
     int blocks;
   } cases[] = {{1024, {512, 512}, 2}, {600, {512, 88}, 1}, {16, {16}, 0}, {0, {}, 0}};
-  reader_handle* reader = reader_dummy.open(throw_text, nullptr);
+  reader_handle* reader = reader_dummy.open(nullptr);
   for (const auto& c : cases) {
     std::vector<uint8_t> buffer(static_cast<size_t>(c.length) + 1, 0xEE);
     gauge_steps gauge;
@@ -43,7 +43,7 @@ TEST(DummyReader, ReadsBlocksOf0x02ThenTheRestOf0x21) {
 TEST(DummyReader, ShortCpuWritesAreEchoed) {
   capture_log log;
   const log_sink sink = log.sink();
-  reader_handle* reader = reader_dummy.open(throw_text, &sink);
+  reader_handle* reader = reader_dummy.open(&sink);
   const uint8_t three[] = {0x80, 0x00, 0x1F};
   reader_dummy.cpu.write(reader, 0x8000, 3, three);
   EXPECT_EQ(log.text, " cpu_write $8000 <- $80\n cpu_write $8001 <- $00\n cpu_write $8002 <- $1f\n");
@@ -56,7 +56,7 @@ TEST(DummyReader, ShortCpuWritesAreEchoed) {
 }
 
 TEST(DummyReader, FlashOperationsAnswerIdle) {
-  reader_handle* reader = reader_dummy.open(throw_text, nullptr);
+  reader_handle* reader = reader_dummy.open(nullptr);
   uint8_t busy[2] = {9, 9};
   reader_dummy.flash_status(reader, busy);
   EXPECT_EQ(busy[0] + busy[1], 0);

@@ -32,9 +32,8 @@ int env_int(const char* name, int fallback) {
 }
 
 std::shared_ptr<virtual_reader> standin_reader(const char* image_path) {
-  std::string reason;
-  cartridge_config config = cartridge_config_from_image(file_load(image_path), reason);
-  if (!reason.empty()) return nullptr;
+  cartridge_config config;
+  if (cartridge_config_from_image(file_load(image_path), config)) return nullptr;
   std::unique_ptr<cartridge> cart = cartridge_make(std::move(config));
   return cart ? std::make_shared<virtual_reader>(std::move(cart)) : nullptr;
 }

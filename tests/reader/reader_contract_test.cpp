@@ -41,15 +41,12 @@ struct reader_row {
 
 void PrintTo(const reader_row& row, std::ostream* out) { *out << row.name; }
 
-// A job's raise_error: the reader's message travels as the exception.
-[[noreturn]] void raise(const char* text) { throw text; }
-
 // The text an operation raised, or empty when it raised nothing.
 std::string raised_by(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const char* text) {
-    return text;
+  } catch (const job_error& error) {
+    return error.what();
   }
   return {};
 }
@@ -219,7 +216,7 @@ class reader_contract : public testing::TestWithParam<reader_row> {
   }
   const reader_ops& ops() const { return *GetParam().ops; }
   const bus_ops& bus(bus_side side) const { return side == bus_side::cpu ? ops().cpu : ops().ppu; }
-  reader_handle* open() { return ops().open(raise, &log_sink_); }
+  reader_handle* open() { return ops().open(&log_sink_); }
 
   capture_log log;
   log_sink log_sink_ = log.sink();
@@ -240,7 +237,7 @@ TEST_P(reader_contract, opens_again_after_each_close_and_reads_alike_each_time) 
 // Jobs that print nothing open the reader without a log.
 TEST_P(reader_contract, works_without_a_log) {
   ops().close(reader);
-  reader = ops().open(raise, nullptr);
+  reader = ops().open(nullptr);
   ASSERT_NE(reader, nullptr);
   const uint8_t value = 0x5a;
   ops().cpu.write(reader, 0x6000, 1, &value);

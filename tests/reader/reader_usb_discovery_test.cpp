@@ -9,8 +9,6 @@
 
 namespace {
 
-[[noreturn]] void raise(const char* text) { throw text; }
-
 sim_device reader_device(const std::string& manufacturer = "korvu") {
   cartridge_config config;
   config.prg = rom_fill(0x4000, 1);
@@ -29,7 +27,7 @@ class discovery : public testing::Test {
   }
   // Opens and closes at once; true when a reader was found.
   bool opens() {
-    reader_handle* reader = reader_usb.open(raise, nullptr);
+    reader_handle* reader = reader_usb.open(nullptr);
     if (reader) reader_usb.close(reader);
     return reader != nullptr;
   }

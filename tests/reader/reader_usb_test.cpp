@@ -23,8 +23,6 @@ struct gauge {
   }
 };
 
-[[noreturn]] void raise(const char* text) { throw text; }
-
 cartridge_config nrom(mirroring wiring = mirroring::vertical) {
   cartridge_config config;
   config.prg = rom_fill(0x8000, 3);
@@ -39,7 +37,7 @@ class usb_driver : public testing::Test {
   void SetUp() override {
     device = sim_install(nrom());
     device->record = true;
-    reader = reader_usb.open(raise, nullptr);
+    reader = reader_usb.open(nullptr);
     ASSERT_NE(reader, nullptr);
     device->log.clear();
   }
@@ -174,7 +172,7 @@ TEST(usb_driver_wiring, vram_connection_follows_the_wiring) {
       {mirroring::vertical, 5}, {mirroring::horizontal, 12}, {mirroring::single_a, 0}, {mirroring::single_b, 15}};
   for (const auto& c : cases) {
     sim_install(nrom(c.wiring));
-    reader_handle* reader = reader_usb.open(raise, nullptr);
+    reader_handle* reader = reader_usb.open(nullptr);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader_usb.vram_connection(reader), c.code);
     reader_usb.close(reader);
@@ -187,7 +185,7 @@ TEST(usb_driver_wiring, vram_connection_follows_a_mapper_that_switches) {
   config.mapper = 7;
   config.chr.clear();
   sim_install(std::move(config));
-  reader_handle* reader = reader_usb.open(raise, nullptr);
+  reader_handle* reader = reader_usb.open(nullptr);
   ASSERT_NE(reader, nullptr);
   const uint8_t select_a = 0;  // the latch starts as anything
   reader_usb.cpu.write(reader, 0x8000, 1, &select_a);
@@ -204,22 +202,22 @@ TEST(usb_driver_wiring, vram_connection_follows_a_mapper_that_switches) {
 
 TEST(usb_driver_failure, failed_request_raises_the_library_text_and_a_short_one_says_so) {
   auto device = sim_install(nrom());
-  reader_handle* reader = reader_usb.open(raise, nullptr);
+  reader_handle* reader = reader_usb.open(nullptr);
   ASSERT_NE(reader, nullptr);
   uint8_t buffer[300];
   device->fail_at = device->requests;
   try {
     reader_usb.cpu.read(reader, &progress_none, 0x8000, 16, buffer);
     ADD_FAILURE() << "no error raised";
-  } catch (const char* text) {
-    EXPECT_STREQ(text, "error sending control message: Connection timed out");
+  } catch (const job_error& error) {
+    EXPECT_STREQ(error.what(), "error sending control message: Connection timed out");
   }
   device->short_at = device->requests + 1;
   try {
     reader_usb.cpu.read(reader, &progress_none, 0x8000, 300, buffer);
     ADD_FAILURE() << "no error raised";
-  } catch (const char* text) {
-    EXPECT_STREQ(text, "short transfer: 43 of 44 bytes");
+  } catch (const job_error& error) {
+    EXPECT_STREQ(error.what(), "short transfer: 43 of 44 bytes");
   }
   reader_usb.close(reader);
   usb_transport_select(nullptr);

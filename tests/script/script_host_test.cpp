@@ -28,7 +28,7 @@ SQInteger check(HSQUIRRELVM vm) {
   return script_range_check(vm, _SC("address"), value, {0x4000, 0x10000});
 }
 
-SQInteger fail_reader(HSQUIRRELVM) { throw "usb transfer failed"; }
+SQInteger fail_reader(HSQUIRRELVM) { throw job_error("usb transfer failed"); }
 
 struct host : ::testing::Test {
   capture_log log;
@@ -109,7 +109,8 @@ TEST_F(host, WithoutSinkOutputGoesToStdout) {
 
 TEST_F(host, ReaderErrorCannotBeSwallowedAndIsNotDumped) {
   EXPECT_FALSE(run("swallow"));
-  EXPECT_EQ(control.pending_error, "usb transfer failed");
+  ASSERT_TRUE(control.pending_error.has_value());
+  EXPECT_STREQ(control.pending_error->what(), "usb transfer failed");
   // The script's catch saw it, but the next native refused at once.
   EXPECT_TRUE(log.has("caught: usb transfer failed")) << log.text;
   EXPECT_FALSE(log.has("AN ERROR HAS OCCURRED")) << log.text;

@@ -131,8 +131,7 @@ TEST(flaky_dump, ContactSettingsParse) {
   };
   for (const auto& c : cases) {
     flaky_setting setting;
-    const std::string reason = flaky_parse(c.text, setting);
-    EXPECT_EQ(reason.empty(), c.valid) << c.text;
+    EXPECT_EQ(!flaky_parse(c.text, setting), c.valid) << c.text;
     if (!c.valid) continue;
     EXPECT_EQ(setting.rate, c.rate) << c.text;
     EXPECT_EQ(setting.address_line, c.address_line) << c.text;

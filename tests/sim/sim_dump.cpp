@@ -59,8 +59,8 @@ sim_dump_outcome sim_dump(const std::string& board, int increase_cpu, int increa
   sim_dump_outcome outcome;
   try {
     outcome.job_result = dump_run(request);
-  } catch (const char* text) {
-    outcome.raised = text;
+  } catch (const job_error& error) {
+    outcome.raised = error.what();
   }
   outcome.real_run = request.real_run;
   outcome.log = log.text;

@@ -11,12 +11,11 @@
 #include "reader/reader_ops.h"
 #include "tests/sim/rom_fill.h"
 #include "tests/sim/sim_dump.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-[[noreturn]] void raise(const char* text) { throw text; }
 
 class sim_image : public testing::Test {
  protected:
@@ -31,7 +30,7 @@ class sim_image : public testing::Test {
     std::vector<uint8_t> file = {'N', 'E', 'S', 0x1a, 1, 1, flags6, flags7, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<uint8_t> roms = rom_fill(0x6000, 5);
     file.insert(file.end(), roms.begin(), roms.end());
-    ASSERT_EQ(file_save(file.data(), image, int64_t(file.size())), "");
+    ASSERT_TRUE(succeeded(file_save(file.data(), image, int64_t(file.size()))));
   }
 
   fs::path folder = sim_temp_path("cart");
@@ -43,10 +42,10 @@ TEST_F(sim_image, work_ram_starts_from_the_save_and_is_written_back_on_close) {
   image_write(0x02);
   std::vector<uint8_t> saved(0x2000);
   for (size_t i = 0; i < saved.size(); ++i) saved[i] = uint8_t(i * 7);
-  ASSERT_EQ(file_save(saved.data(), save, int64_t(saved.size())), "");
-  ASSERT_EQ(sim_reader_install(image, 0), "");
+  ASSERT_TRUE(succeeded(file_save(saved.data(), save, int64_t(saved.size()))));
+  ASSERT_TRUE(succeeded(sim_reader_install(image, 0)));
 
-  reader_handle* reader = reader_usb.open(raise, nullptr);
+  reader_handle* reader = reader_usb.open(nullptr);
   ASSERT_NE(reader, nullptr);
   uint8_t bytes[4];
   reader_usb.cpu.read(reader, &progress_none, 0x6100, 4, bytes);
@@ -69,10 +68,10 @@ TEST_F(sim_image, work_ram_starts_from_the_save_and_is_written_back_on_close) {
 TEST_F(sim_image, a_namco163_save_keeps_the_chip_ram_after_the_work_ram) {
   image_write(0x32, 0x10);  // mapper 19, battery
   std::vector<uint8_t> saved = rom_fill(0x2080, 6);
-  ASSERT_EQ(file_save(saved.data(), save, int64_t(saved.size())), "");
-  ASSERT_EQ(sim_reader_install(image, 0), "");
+  ASSERT_TRUE(succeeded(file_save(saved.data(), save, int64_t(saved.size()))));
+  ASSERT_TRUE(succeeded(sim_reader_install(image, 0)));
 
-  reader_handle* reader = reader_usb.open(raise, nullptr);
+  reader_handle* reader = reader_usb.open(nullptr);
   ASSERT_NE(reader, nullptr);
   const uint8_t pointer = 0x80;  // chip RAM address 0, moving on
   uint8_t bytes[4];
@@ -94,8 +93,8 @@ TEST_F(sim_image, a_namco163_save_keeps_the_chip_ram_after_the_work_ram) {
 
 TEST_F(sim_image, cartridge_without_battery_or_save_leaves_no_save) {
   image_write(0x01);
-  ASSERT_EQ(sim_reader_install(image, 0), "");
-  reader_handle* reader = reader_usb.open(raise, nullptr);
+  ASSERT_TRUE(succeeded(sim_reader_install(image, 0)));
+  reader_handle* reader = reader_usb.open(nullptr);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader_usb.vram_connection(reader), 5);  // the vertical bit of flags6
   reader_usb.close(reader);
@@ -105,9 +104,8 @@ TEST_F(sim_image, cartridge_without_battery_or_save_leaves_no_save) {
 TEST(sim_image_header, nes2_submapper_ram_sizes_and_four_screen) {
   std::vector<uint8_t> file = {'N', 'E', 'S', 0x1a, 32, 0, 0x1a, 0x08, 0x50, 0, 0x09, 0x09, 0, 0, 0, 0};
   file.resize(16 + 32 * 0x4000);
-  std::string reason;
-  const cartridge_config config = cartridge_config_from_image(file, reason);
-  EXPECT_EQ(reason, "");
+  cartridge_config config;
+  EXPECT_TRUE(succeeded(cartridge_config_from_image(file, config)));
   EXPECT_EQ(config.mapper, 1);
   EXPECT_EQ(config.submapper, 5);  // the high nibble of byte 8
   EXPECT_EQ(config.work_ram_size, 0x8000u);  // 32 KiB: SXROM
@@ -115,8 +113,7 @@ TEST(sim_image_header, nes2_submapper_ram_sizes_and_four_screen) {
   EXPECT_EQ(config.wiring, mirroring::four_screen);
   EXPECT_TRUE(config.battery);
   file.resize(100);
-  cartridge_config_from_image(file, reason);
-  EXPECT_NE(reason, "");
+  EXPECT_FALSE(succeeded(cartridge_config_from_image(file, config)));
 }
 
 }  // namespace

@@ -6,18 +6,16 @@ namespace {
 
 fake_cartridge cartridge;
 
-struct fake_handle {
-  raise_error_fn raise_error;
-};
+struct fake_handle {};  // allocated, so that a close too many shows
 
-void count_operation(reader_handle* reader, fake_operation operation) {
+void count_operation(reader_handle*, fake_operation operation) {
   const bool fails = cartridge.operations++ == cartridge.fail_at || cartridge.fail_every == operation;
-  if (fails) reinterpret_cast<fake_handle*>(reader)->raise_error(cartridge.error_text.c_str());
+  if (fails) throw job_error(cartridge.error_text);
 }
 
-reader_handle* fake_open(raise_error_fn raise_error, const log_sink*) {
+reader_handle* fake_open(const log_sink*) {
   cartridge.opened++;
-  return reinterpret_cast<reader_handle*>(new fake_handle{raise_error});
+  return reinterpret_cast<reader_handle*>(new fake_handle);
 }
 void fake_close(reader_handle* reader) {
   cartridge.closed++;

@@ -13,6 +13,7 @@
 #include "sim/mapper_table.h"
 #include "tests/sim/rom_fill.h"
 #include "tests/sim/sim_dump.h"
+#include "tests/support/step_check.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ job_outcome workram(const std::string& script, job_kind kind, const std::string&
   job_outcome outcome;
   try {
     outcome.made = workram_run(request);
-  } catch (const char* text) {
-    log.text += text;
+  } catch (const job_error& error) {
+    log.text += error.what();
   }
   outcome.real_run = request.real_run;
   outcome.log = log.text;
@@ -165,7 +166,7 @@ void workram_board::read_and_write() {
   std::vector<uint8_t> fresh = rom_fill(board.ram_size, 4);
   fresh[0] = 0xa5;
   const std::string in = sim_temp_path("in.sav");
-  file_save(fresh.data(), in, int64_t(fresh.size()));
+  EXPECT_TRUE(succeeded(file_save(fresh.data(), in, int64_t(fresh.size()))));
   const job_outcome write = workram(board.script, job_kind::ram_write, in);
   ASSERT_EQ(write.real_run, run_outcome::succeeded) << write.log;
   EXPECT_TRUE(ram() == fresh) << "the RAM differs from the file written";
@@ -225,7 +226,7 @@ TEST_P(workram_namco163, the_save_holds_the_work_ram_then_the_chip_ram) {
   EXPECT_TRUE(file_load(save) == before);
 
   std::vector<uint8_t> fresh = rom_fill(board.ram_size + 0x80, 4);
-  file_save(fresh.data(), save, int64_t(fresh.size()));
+  EXPECT_TRUE(succeeded(file_save(fresh.data(), save, int64_t(fresh.size()))));
   const job_outcome write = workram(board.script, job_kind::ram_write, save);
   ASSERT_EQ(write.real_run, run_outcome::succeeded) << write.log;
   EXPECT_TRUE(std::equal(cart.work_ram().begin(), cart.work_ram().end(), fresh.begin()));
@@ -260,7 +261,7 @@ TEST(workram_namco175, the_save_is_the_2k_chip_and_it_ends_disabled) {
   EXPECT_TRUE(file_load(save) == chip);
 
   const std::vector<uint8_t> fresh = rom_fill(2 * KiB, 4);
-  file_save(fresh.data(), save, int64_t(fresh.size()));
+  EXPECT_TRUE(succeeded(file_save(fresh.data(), save, int64_t(fresh.size()))));
   const job_outcome write = workram("namco175.ae", job_kind::ram_write, save);
   ASSERT_EQ(write.real_run, run_outcome::succeeded) << write.log;
   EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), cart.work_ram().begin()));
@@ -289,7 +290,7 @@ TEST(workram_wrong_board, a_ram_that_is_not_enabled_is_neither_written_nor_saved
 
     const std::vector<uint8_t> fresh = rom_fill(8 * KiB, 5);
     const std::string in = sim_temp_path("in.sav");
-    file_save(fresh.data(), in, int64_t(fresh.size()));
+    EXPECT_TRUE(succeeded(file_save(fresh.data(), in, int64_t(fresh.size()))));
     const job_outcome write = workram("nrom_ram.ae", job_kind::ram_write, in);  // never writes $A001
     EXPECT_EQ(write.real_run, run_outcome::failed);
     EXPECT_NE(write.log.find("memory write failed"), std::string::npos) << write.log;
@@ -297,7 +298,7 @@ TEST(workram_wrong_board, a_ram_that_is_not_enabled_is_neither_written_nor_saved
 
     // Read, the disabled RAM shows open bus: no save, and the file stays.
     const std::vector<uint8_t> kept = {1, 2, 3};
-    file_save(kept.data(), in, int64_t(kept.size()));
+    EXPECT_TRUE(succeeded(file_save(kept.data(), in, int64_t(kept.size()))));
     const job_outcome read = workram("nrom_ram.ae", job_kind::ram_read, in);
     EXPECT_EQ(read.real_run, run_outcome::failed);
     EXPECT_NE(read.log.find("the work RAM reads as open bus"), std::string::npos) << read.log;
@@ -316,7 +317,7 @@ TEST(workram_wrong_board, a_chip_ram_port_that_nothing_answers_makes_no_save) {
   sim_install(std::move(config));
   const std::string out = sim_temp_path("chip.sav");
   const std::vector<uint8_t> kept = {1, 2, 3};
-  file_save(kept.data(), out, int64_t(kept.size()));
+  EXPECT_TRUE(succeeded(file_save(kept.data(), out, int64_t(kept.size()))));
   const job_outcome read = workram("namco163_chip.ae", job_kind::ram_read, out);
   EXPECT_EQ(read.real_run, run_outcome::failed);
   EXPECT_NE(read.log.find("the chip RAM at 0x4800 reads as open bus"), std::string::npos) << read.log;
