@@ -54,7 +54,10 @@ bool read_bool(HSQUIRRELVM vm, const SQChar* key, uint8_t& value) {
 bool read_device(HSQUIRRELVM vm, flash_device& out) {
   SQInteger value = 0;
   const integer_key leading[] = {
-      {_SC("capacity"), &out.capacity}, {_SC("pagesize"), &out.pagesize}, {_SC("erase_wait"), &out.erase_wait}};
+      {.key = _SC("capacity"), .destination = &out.capacity},
+      {.key = _SC("pagesize"), .destination = &out.pagesize},
+      {.key = _SC("erase_wait"), .destination = &out.erase_wait},
+  };
   for (const integer_key& k : leading) {
     if (!read_integer(vm, k.key, value)) return false;
     *k.destination = static_cast<int32_t>(value);

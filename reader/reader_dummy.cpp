@@ -58,15 +58,25 @@ int32_t dummy_flash_program(reader_handle*, const progress_sink* progress, int32
 }
 void dummy_flash_query(reader_handle*, uint8_t reply[2]) { reply[0] = reply[1] = 0; }
 
+// The buses differ only in what a write shows.
+constexpr bus_ops dummy_bus_ops(decltype(bus_ops::write) write) {
+  return {.read = dummy_read,
+          .write = write,
+          .flash_config = dummy_flash_config,
+          .flash_erase = dummy_flash_erase,
+          .flash_program = dummy_flash_program,
+          .flash_query = dummy_flash_query};
+}
+
 }  // namespace
 
 const reader_ops reader_dummy = {
-    "dummy",
-    dummy_open,
-    dummy_close,
-    dummy_init,
-    dummy_flash_status,
-    dummy_vram_connection,
-    {dummy_read, dummy_cpu_write, dummy_flash_config, dummy_flash_erase, dummy_flash_program, dummy_flash_query},
-    {dummy_read, dummy_ppu_write, dummy_flash_config, dummy_flash_erase, dummy_flash_program, dummy_flash_query},
+    .name = "dummy",
+    .open = dummy_open,
+    .close = dummy_close,
+    .init = dummy_init,
+    .flash_status = dummy_flash_status,
+    .vram_connection = dummy_vram_connection,
+    .cpu = dummy_bus_ops(dummy_cpu_write),
+    .ppu = dummy_bus_ops(dummy_ppu_write),
 };

@@ -104,8 +104,8 @@ uint8_t driver_vram_connection(reader_handle* reader) {
 struct bus_codes {
   int read, write, select;
 };
-constexpr bus_codes cpu_bus{up::cpu_read, up::cpu_write, up::bus_cpu};
-constexpr bus_codes ppu_bus{up::ppu_read, up::ppu_write, up::bus_ppu};
+constexpr bus_codes cpu_bus{.read = up::cpu_read, .write = up::cpu_write, .select = up::bus_cpu};
+constexpr bus_codes ppu_bus{.read = up::ppu_read, .write = up::ppu_write, .select = up::bus_ppu};
 
 template <const bus_codes& bus>
 void bus_read(reader_handle* reader, const progress_sink* progress, int32_t address, int32_t length,
@@ -185,8 +185,14 @@ void bus_flash_query(reader_handle* reader, uint8_t reply[2]) {
 }
 
 template <const bus_codes& bus>
-constexpr bus_ops usb_bus_ops{bus_read<bus>,        bus_write<bus>,         bus_flash_config<bus>,
-                              bus_flash_erase<bus>, bus_flash_program<bus>, bus_flash_query<bus>};
+constexpr bus_ops usb_bus_ops{
+    .read = bus_read<bus>,
+    .write = bus_write<bus>,
+    .flash_config = bus_flash_config<bus>,
+    .flash_erase = bus_flash_erase<bus>,
+    .flash_program = bus_flash_program<bus>,
+    .flash_query = bus_flash_query<bus>,
+};
 
 }  // namespace
 
@@ -200,11 +206,13 @@ std::string reader_usb_manufacturer() {
   return manufacturer_pattern;
 }
 
-const reader_ops reader_usb = {"zelko",
-                               driver_open,
-                               driver_close,
-                               driver_init,
-                               driver_flash_status,
-                               driver_vram_connection,
-                               usb_bus_ops<cpu_bus>,
-                               usb_bus_ops<ppu_bus>};
+const reader_ops reader_usb = {
+    .name = "zelko",
+    .open = driver_open,
+    .close = driver_close,
+    .init = driver_init,
+    .flash_status = driver_flash_status,
+    .vram_connection = driver_vram_connection,
+    .cpu = usb_bus_ops<cpu_bus>,
+    .ppu = usb_bus_ops<ppu_bus>,
+};

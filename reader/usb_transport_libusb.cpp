@@ -35,8 +35,11 @@ class libusb_transport final : public usb_transport {
     std::vector<usb_device_entry> entries;
     for (usb_bus* bus = usb_get_busses(); bus; bus = bus->next) {
       for (struct usb_device* device = bus->devices; device; device = device->next) {
-        entries.push_back({device->descriptor.idVendor, device->descriptor.idProduct, device->descriptor.iManufacturer,
-                           device->descriptor.iProduct, found_.size()});
+        entries.push_back({.vendor_id = device->descriptor.idVendor,
+                           .product_id = device->descriptor.idProduct,
+                           .manufacturer_index = device->descriptor.iManufacturer,
+                           .product_index = device->descriptor.iProduct,
+                           .position = found_.size()});
         found_.push_back(device);
       }
     }

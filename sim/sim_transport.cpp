@@ -148,8 +148,11 @@ std::vector<usb_device_entry> sim_transport::devices() {
   std::vector<usb_device_entry> entries;
   for (size_t position = 0; position < devices_.size(); ++position) {
     const sim_device& device = *devices_[position];
-    entries.push_back({device.vendor_id, device.product_id,
-                       device.manufacturer.empty() ? uint8_t(0) : manufacturer_index, product_index, position});
+    entries.push_back({.vendor_id = device.vendor_id,
+                       .product_id = device.product_id,
+                       .manufacturer_index = device.manufacturer.empty() ? uint8_t(0) : manufacturer_index,
+                       .product_index = product_index,
+                       .position = position});
   }
   return entries;
 }

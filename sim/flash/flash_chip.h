@@ -26,11 +26,11 @@ struct chip_model {
   size_t capacity;
   uint8_t manufacturer;
   uint8_t device;
-  uint32_t command_mask;  // address bits decoded in command cycles
-  size_t sector_size;     // byte-program chips: the unit of a sector erase
-  size_t page_size;       // page-write chips: bytes written in one cycle
-  double program_us;      // one byte (byte program) or one page (page write)
-  double sector_erase_ms;
+  uint32_t command_mask;   // address bits decoded in command cycles
+  size_t sector_size = 0;  // byte-program chips: the unit of a sector erase
+  size_t page_size = 0;    // page-write chips: bytes written in one cycle
+  double program_us;       // one byte (byte program) or one page (page write)
+  double sector_erase_ms = 0;  // byte-program chips
   double chip_erase_ms;
 };
 

@@ -22,10 +22,14 @@ size_t chr_swapped(uint8_t value) { return ((value & 0x01) << 1) | ((value >> 1)
 size_t chr_in_order(uint8_t value) { return value & 0x03; }
 size_t chr_bits_0_3(uint8_t value) { return value & 0x0f; }
 
-constexpr low_latch_layout jaleco_86{0xf000, 0x6000, prg_bits_4_5, chr_jf13};
-constexpr low_latch_layout jaleco_87{0xe000, 0x6000, prg_fixed, chr_swapped};
-constexpr low_latch_layout jaleco_101{0xe000, 0x6000, prg_fixed, chr_in_order};
-constexpr low_latch_layout jaleco_140{0xe000, 0x6000, prg_bits_4_5, chr_bits_0_3};
+constexpr low_latch_layout jaleco_86{.decode_mask = 0xf000, .decode_match = 0x6000,
+                                     .prg_bank = prg_bits_4_5, .chr_bank = chr_jf13};
+constexpr low_latch_layout jaleco_87{.decode_mask = 0xe000, .decode_match = 0x6000,
+                                     .prg_bank = prg_fixed, .chr_bank = chr_swapped};
+constexpr low_latch_layout jaleco_101{.decode_mask = 0xe000, .decode_match = 0x6000,
+                                      .prg_bank = prg_fixed, .chr_bank = chr_in_order};
+constexpr low_latch_layout jaleco_140{.decode_mask = 0xe000, .decode_match = 0x6000,
+                                      .prg_bank = prg_bits_4_5, .chr_bank = chr_bits_0_3};
 
 class low_latch final : public cartridge {
  public:

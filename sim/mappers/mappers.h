@@ -1,68 +1,81 @@
-// One maker per mapper file (the build finds the file); mapper_table.cpp lists them.
+// The emulated mappers, one row each in iNES number order. Adding one takes
+// two steps: a new file sim/mappers/NAME.cpp (the build finds it) that
+// includes this header and defines
+//   std::unique_ptr<cartridge> make_NAME(cartridge_config config)
+// and its row below, which declares that maker for every file and puts it in
+// the table of sim/mapper_table.cpp. Several rows may share one maker.
 #pragma once
 
 #include <memory>
 
 #include "sim/cartridge.h"
 
-std::unique_ptr<cartridge> make_nrom(cartridge_config config);
-std::unique_ptr<cartridge> make_mmc1(cartridge_config config);
-std::unique_ptr<cartridge> make_uxrom(cartridge_config config);
-std::unique_ptr<cartridge> make_cnrom(cartridge_config config);
-std::unique_ptr<cartridge> make_mmc3(cartridge_config config);
-std::unique_ptr<cartridge> make_axrom(cartridge_config config);
-std::unique_ptr<cartridge> make_mmc2(cartridge_config config);
-std::unique_ptr<cartridge> make_mmc4(cartridge_config config);
-std::unique_ptr<cartridge> make_color_dreams(cartridge_config config);
-std::unique_ptr<cartridge> make_bnrom(cartridge_config config);
-std::unique_ptr<cartridge> make_gxrom(cartridge_config config);
-std::unique_ptr<cartridge> make_txsrom(cartridge_config config);
-std::unique_ptr<cartridge> make_tqrom(cartridge_config config);
-std::unique_ptr<cartridge> make_namco108(cartridge_config config);
-std::unique_ptr<cartridge> make_unrom512(cartridge_config config);
-std::unique_ptr<cartridge> make_vrc2_vrc4(cartridge_config config);
-std::unique_ptr<cartridge> make_vrc6(cartridge_config config);
-std::unique_ptr<cartridge> make_vrc1(cartridge_config config);
-std::unique_ptr<cartridge> make_vrc3(cartridge_config config);
-std::unique_ptr<cartridge> make_vrc7(cartridge_config config);
-std::unique_ptr<cartridge> make_namco163(cartridge_config config);
-std::unique_ptr<cartridge> make_namco175_340(cartridge_config config);
-std::unique_ptr<cartridge> make_sunsoft3(cartridge_config config);
-std::unique_ptr<cartridge> make_sunsoft4(cartridge_config config);
-std::unique_ptr<cartridge> make_fme7(cartridge_config config);
-std::unique_ptr<cartridge> make_sunsoft2(cartridge_config config);
-std::unique_ptr<cartridge> make_sunsoft2_chr_ram(cartridge_config config);
-std::unique_ptr<cartridge> make_sunsoft1(cartridge_config config);
-std::unique_ptr<cartridge> make_bandai_fcg(cartridge_config config);
-std::unique_ptr<cartridge> make_bandai_sram(cartridge_config config);
-std::unique_ptr<cartridge> make_bandai_x24c01(cartridge_config config);
-std::unique_ptr<cartridge> make_mmc3_or_mmc6(cartridge_config config);
-std::unique_ptr<cartridge> make_mmc5(cartridge_config config);
-std::unique_ptr<cartridge> make_cprom(cartridge_config config);
-std::unique_ptr<cartridge> make_bandai_70(cartridge_config config);
-std::unique_ptr<cartridge> make_camerica(cartridge_config config);
-std::unique_ptr<cartridge> make_jaleco_jf17(cartridge_config config);
-std::unique_ptr<cartridge> make_irem_74161(cartridge_config config);
-std::unique_ptr<cartridge> make_jaleco_86(cartridge_config config);
-std::unique_ptr<cartridge> make_jaleco_87(cartridge_config config);
-std::unique_ptr<cartridge> make_jaleco_jf19(cartridge_config config);
-std::unique_ptr<cartridge> make_irem_tam_s1(cartridge_config config);
-std::unique_ptr<cartridge> make_jaleco_101(cartridge_config config);
-std::unique_ptr<cartridge> make_jaleco_140(cartridge_config config);
-std::unique_ptr<cartridge> make_bandai_152(cartridge_config config);
-std::unique_ptr<cartridge> make_unrom_74hc08(cartridge_config config);
-std::unique_ptr<cartridge> make_cnrom_protected(cartridge_config config);
-std::unique_ptr<cartridge> make_taito_tc0190(cartridge_config config);
-std::unique_ptr<cartridge> make_taito_tc0690(cartridge_config config);
-std::unique_ptr<cartridge> make_taito_x1005(cartridge_config config);
-std::unique_ptr<cartridge> make_taito_x1017(cartridge_config config);
-std::unique_ptr<cartridge> make_taito_x1005_207(cartridge_config config);
-std::unique_ptr<cartridge> make_namcot_3446(cartridge_config config);
-std::unique_ptr<cartridge> make_namcot_3433(cartridge_config config);
-std::unique_ptr<cartridge> make_namcot_3453(cartridge_config config);
-std::unique_ptr<cartridge> make_namcot_3425(cartridge_config config);
-std::unique_ptr<cartridge> make_jaleco_ss88006(cartridge_config config);
-std::unique_ptr<cartridge> make_tengen_rambo1(cartridge_config config);
-std::unique_ptr<cartridge> make_irem_g101(cartridge_config config);
-std::unique_ptr<cartridge> make_irem_h3001(cartridge_config config);
-std::unique_ptr<cartridge> make_irem_lrog017(cartridge_config config);
+#define EMULATED_MAPPERS(row)                                                                          \
+  row(make_nrom, .number = 0, .boards = "NROM")                                                        \
+  row(make_mmc1, .number = 1, .boards = "SxROM (MMC1)", .work_ram_size = 0x2000)                       \
+  row(make_uxrom, .number = 2, .boards = "UxROM")                                                      \
+  row(make_cnrom, .number = 3, .boards = "CNROM")                                                      \
+  row(make_mmc3_or_mmc6, .number = 4, .boards = "TxROM (MMC3), HKROM (MMC6)", .work_ram_size = 0x2000) \
+  row(make_mmc5, .number = 5, .boards = "ExROM (MMC5)")                                                \
+  row(make_axrom, .number = 7, .boards = "AxROM")                                                      \
+  row(make_mmc2, .number = 9, .boards = "PxROM (MMC2)")                                                \
+  row(make_mmc4, .number = 10, .boards = "FxROM (MMC4)", .work_ram_size = 0x2000)                      \
+  row(make_color_dreams, .number = 11, .boards = "Color Dreams")                                       \
+  row(make_cprom, .number = 13, .boards = "CPROM")                                                     \
+  row(make_bandai_fcg, .number = 16, .boards = "Bandai FCG-1/2, LZ93D50")                              \
+  row(make_jaleco_ss88006, .number = 18, .boards = "Jaleco SS88006", .work_ram_size = 0x2000)          \
+  row(make_namco163, .number = 19, .boards = "Namco 129, 163")                                         \
+  row(make_vrc2_vrc4, .number = 21, .boards = "Konami VRC4a, VRC4c", .work_ram_size = 0x2000)          \
+  row(make_vrc2_vrc4, .number = 22, .boards = "Konami VRC2a")                                          \
+  row(make_vrc2_vrc4, .number = 23, .boards = "Konami VRC2b, VRC4e, VRC4f")                            \
+  row(make_vrc6, .number = 24, .boards = "Konami VRC6a")                                               \
+  row(make_vrc2_vrc4, .number = 25, .boards = "Konami VRC2c, VRC4b, VRC4d")                            \
+  row(make_vrc6, .number = 26, .boards = "Konami VRC6b", .work_ram_size = 0x2000)                      \
+  row(make_unrom512, .number = 30, .boards = "UNROM-512 (flashable)")                                  \
+  row(make_irem_g101, .number = 32, .boards = "Irem G-101")                                            \
+  row(make_taito_tc0190, .number = 33, .boards = "Taito TC0190")                                       \
+  row(make_bnrom, .number = 34, .boards = "BNROM, NINA-001")                                           \
+  row(make_taito_tc0690, .number = 48, .boards = "Taito TC0690")                                       \
+  row(make_tengen_rambo1, .number = 64, .boards = "Tengen RAMBO-1")                                    \
+  row(make_irem_h3001, .number = 65, .boards = "Irem H3001")                                           \
+  row(make_gxrom, .number = 66, .boards = "GxROM")                                                     \
+  row(make_sunsoft3, .number = 67, .boards = "Sunsoft-3")                                              \
+  row(make_sunsoft4, .number = 68, .boards = "Sunsoft-4")                                              \
+  row(make_fme7, .number = 69, .boards = "Sunsoft FME-7, 5A, 5B")                                      \
+  row(make_bandai_70, .number = 70, .boards = "Bandai 74161/32")                                       \
+  row(make_camerica, .number = 71, .boards = "Camerica BF9093, BF9097")                                \
+  row(make_jaleco_jf17, .number = 72, .boards = "Jaleco JF-17")                                        \
+  row(make_vrc3, .number = 73, .boards = "Konami VRC3", .work_ram_size = 0x2000)                       \
+  row(make_vrc1, .number = 75, .boards = "Konami VRC1")                                                \
+  row(make_namcot_3446, .number = 76, .boards = "NAMCOT-3446")                                         \
+  row(make_irem_lrog017, .number = 77, .boards = "Irem LROG017")                                       \
+  row(make_irem_74161, .number = 78, .boards = "Irem 74HC161/32 (JF-16, IF-12)")                       \
+  row(make_taito_x1005, .number = 80, .boards = "Taito X1-005")                                        \
+  row(make_taito_x1017, .number = 82, .boards = "Taito X1-017")                                        \
+  row(make_vrc7, .number = 85, .boards = "Konami VRC7a, VRC7b")                                        \
+  row(make_jaleco_86, .number = 86, .boards = "Jaleco JF-13")                                          \
+  row(make_jaleco_87, .number = 87, .boards = "Jaleco JF-05 to JF-10")                                 \
+  row(make_namcot_3433, .number = 88, .boards = "NAMCOT-3433, NAMCOT-3443")                            \
+  row(make_sunsoft2, .number = 89, .boards = "Sunsoft-2 (Sunsoft-3 board)")                            \
+  row(make_jaleco_jf19, .number = 92, .boards = "Jaleco JF-19, JF-21")                                 \
+  row(make_sunsoft2_chr_ram, .number = 93, .boards = "Sunsoft-2 (Sunsoft-3R board)")                   \
+  row(make_namcot_3425, .number = 95, .boards = "NAMCOT-3425")                                         \
+  row(make_irem_tam_s1, .number = 97, .boards = "Irem TAM-S1")                                         \
+  row(make_jaleco_101, .number = 101, .boards = "Jaleco JF-10 (bits in order)")                        \
+  row(make_txsrom, .number = 118, .boards = "TxSROM (MMC3)", .work_ram_size = 0x2000)                  \
+  row(make_tqrom, .number = 119, .boards = "TQROM (MMC3)", .work_ram_size = 0x2000)                    \
+  row(make_jaleco_140, .number = 140, .boards = "Jaleco JF-11, JF-14")                                 \
+  row(make_bandai_152, .number = 152, .boards = "Bandai 74161/32 one-screen")                          \
+  row(make_bandai_sram, .number = 153, .boards = "Bandai LZ93D50 with SRAM", .work_ram_size = 0x2000)  \
+  row(make_namcot_3453, .number = 154, .boards = "NAMCOT-3453")                                        \
+  row(make_bandai_x24c01, .number = 159, .boards = "Bandai LZ93D50 with X24C01")                       \
+  row(make_unrom_74hc08, .number = 180, .boards = "UNROM with 74HC08")                                 \
+  row(make_sunsoft1, .number = 184, .boards = "Sunsoft-1")                                             \
+  row(make_cnrom_protected, .number = 185, .boards = "CNROM with CHR protection")                      \
+  row(make_namco108, .number = 206, .boards = "Namco 108")                                             \
+  row(make_taito_x1005_207, .number = 207, .boards = "Taito X1-005 (CHR-wired mirroring)")             \
+  row(make_namco175_340, .number = 210, .boards = "Namco 175, 340")
+
+#define MAPPER_DECLARE_MAKER(maker, ...) std::unique_ptr<cartridge> maker(cartridge_config config);
+EMULATED_MAPPERS(MAPPER_DECLARE_MAKER)
+#undef MAPPER_DECLARE_MAKER

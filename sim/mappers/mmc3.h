@@ -19,3 +19,6 @@ class mmc3 : public cartridge {
   uint8_t select_;   // $8000: register index, PRG mode (bit 6), CHR A12 inversion (bit 7)
   uint8_t bank_[8];  // R0-R7
 };
+
+// The plain TxROM board, for makers that pick a variant.
+std::unique_ptr<cartridge> make_mmc3(cartridge_config config);

@@ -24,7 +24,7 @@ struct latch_layout {
   bool switched_at_c000;  // the switched window; the other one holds the fixed bank
   bool fixed_first;       // the fixed bank is the first one, else the last
   bool conflicts;
-  mirroring_decode mirrors;  // null: solder pads
+  mirroring_decode mirrors = nullptr;  // null: solder pads
 };
 
 mirroring one_screen_bit7(uint8_t value, const cartridge_config&) {
@@ -42,11 +42,19 @@ mirroring tam_s1(uint8_t value, const cartridge_config&) {
   return modes[value >> 6];
 }
 
-constexpr latch_layout bandai_70{4, 0x0f, 0, 0x0f, false, false, true, nullptr};
-constexpr latch_layout bandai_152{4, 0x07, 0, 0x0f, false, false, true, one_screen_bit7};
-constexpr latch_layout irem_74161{0, 0x07, 4, 0x0f, false, false, true, irem_78};
-constexpr latch_layout unrom_74hc08{0, 0x07, 0, 0x00, true, true, true, nullptr};
-constexpr latch_layout irem_tam_s1{0, 0x1f, 0, 0x00, true, false, false, tam_s1};
+constexpr latch_layout bandai_70{.prg_shift = 4, .prg_bits = 0x0f, .chr_shift = 0, .chr_bits = 0x0f,
+                                 .switched_at_c000 = false, .fixed_first = false, .conflicts = true};
+constexpr latch_layout bandai_152{.prg_shift = 4, .prg_bits = 0x07, .chr_shift = 0, .chr_bits = 0x0f,
+                                  .switched_at_c000 = false, .fixed_first = false, .conflicts = true,
+                                  .mirrors = one_screen_bit7};
+constexpr latch_layout irem_74161{.prg_shift = 0, .prg_bits = 0x07, .chr_shift = 4, .chr_bits = 0x0f,
+                                  .switched_at_c000 = false, .fixed_first = false, .conflicts = true,
+                                  .mirrors = irem_78};
+constexpr latch_layout unrom_74hc08{.prg_shift = 0, .prg_bits = 0x07, .chr_shift = 0, .chr_bits = 0x00,
+                                    .switched_at_c000 = true, .fixed_first = true, .conflicts = true};
+constexpr latch_layout irem_tam_s1{.prg_shift = 0, .prg_bits = 0x1f, .chr_shift = 0, .chr_bits = 0x00,
+                                   .switched_at_c000 = true, .fixed_first = false, .conflicts = false,
+                                   .mirrors = tam_s1};
 
 class prg16_latch final : public cartridge {
  public:

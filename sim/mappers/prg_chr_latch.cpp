@@ -10,8 +10,8 @@ struct latch_fields {
   int prg_shift, prg_bits, chr_shift, chr_bits;
 };
 
-constexpr latch_fields color_dreams_fields{0, 0x03, 4, 0x0f};
-constexpr latch_fields gxrom_fields{4, 0x03, 0, 0x03};
+constexpr latch_fields color_dreams_fields{.prg_shift = 0, .prg_bits = 0x03, .chr_shift = 4, .chr_bits = 0x0f};
+constexpr latch_fields gxrom_fields{.prg_shift = 4, .prg_bits = 0x03, .chr_shift = 0, .chr_bits = 0x03};
 
 class prg_chr_latch final : public cartridge {
  public:

@@ -19,7 +19,11 @@ struct ram_region {
   int key_register;
   uint8_t key;
 };
-constexpr ram_region regions[] = {{0x6000, 0x6800, 7, 0xca}, {0x6800, 0x7000, 8, 0x69}, {0x7000, 0x7400, 9, 0x84}};
+constexpr ram_region regions[] = {
+    {.start = 0x6000, .end = 0x6800, .key_register = 7, .key = 0xca},
+    {.start = 0x6800, .end = 0x7000, .key_register = 8, .key = 0x69},
+    {.start = 0x7000, .end = 0x7400, .key_register = 9, .key = 0x84},
+};
 
 class taito_x1017 final : public cartridge {
  public:

@@ -18,21 +18,21 @@ constexpr uint8_t prg_lines = 0x1f;
 struct vrc_board {
   int mapper;
   int submapper;  // 0 when unknown: the first row of the mapper is taken
-  int select0_line, select1_line;
-  bool vrc4;
-  bool chr_a10_unconnected;
+  int select0_line, select1_line;  // the CPU address lines on the chip's register selects
+  bool vrc4 = false;
+  bool chr_a10_unconnected = false;
 };
 
 constexpr vrc_board vrc_boards[] = {
-    {21, 1, 1, 2, true, false},   // VRC4a
-    {21, 2, 6, 7, true, false},   // VRC4c
-    {22, 0, 1, 0, false, true},   // VRC2a
-    {23, 3, 0, 1, false, false},  // VRC2b
-    {23, 1, 0, 1, true, false},   // VRC4f
-    {23, 2, 2, 3, true, false},   // VRC4e
-    {25, 3, 1, 0, false, false},  // VRC2c
-    {25, 1, 1, 0, true, false},   // VRC4b
-    {25, 2, 3, 2, true, false},   // VRC4d
+    {.mapper = 21, .submapper = 1, .select0_line = 1, .select1_line = 2, .vrc4 = true},  // VRC4a
+    {.mapper = 21, .submapper = 2, .select0_line = 6, .select1_line = 7, .vrc4 = true},  // VRC4c
+    {.mapper = 22, .submapper = 0, .select0_line = 1, .select1_line = 0, .chr_a10_unconnected = true},  // VRC2a
+    {.mapper = 23, .submapper = 3, .select0_line = 0, .select1_line = 1},  // VRC2b
+    {.mapper = 23, .submapper = 1, .select0_line = 0, .select1_line = 1, .vrc4 = true},  // VRC4f
+    {.mapper = 23, .submapper = 2, .select0_line = 2, .select1_line = 3, .vrc4 = true},  // VRC4e
+    {.mapper = 25, .submapper = 3, .select0_line = 1, .select1_line = 0},  // VRC2c
+    {.mapper = 25, .submapper = 1, .select0_line = 1, .select1_line = 0, .vrc4 = true},  // VRC4b
+    {.mapper = 25, .submapper = 2, .select0_line = 3, .select1_line = 2, .vrc4 = true},  // VRC4d
 };
 
 const vrc_board& board_of(const cartridge_config& config) {

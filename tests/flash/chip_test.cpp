@@ -5,7 +5,9 @@
 
 #include <thread>
 
+#include "flash/flash_device.h"
 #include "reader/reader_usb_protocol.h"
+#include "sim/flash/flash_chip.h"
 #include "sim/flash/flash_cart.h"
 #include "tests/sim/rom_fill.h"
 #include "tests/sim/sim_dump.h"
@@ -208,6 +210,33 @@ TEST(flash_cart, refuses_files_it_cannot_build) {
     std::fputs(text, file);
     std::fclose(file);
     EXPECT_FALSE(succeeded(flash_cart_read(path, c))) << text;
+  }
+}
+
+// The device table korvu programs by and the chips the virtual reader holds
+// are written apart from the same datasheets: they must agree, or a job is
+// tested against a chip it does not program.
+TEST(chip_models, match_every_shipped_flash_device) {
+  const std::string file = std::string(KORVU_DATA_DIR) + "/flashdevice.nut";
+  std::vector<std::string> names;
+  flash_device_list({&names, nullptr,
+                     [](void* list, const char* name) {
+                       if (list) static_cast<std::vector<std::string>*>(list)->push_back(name);
+                     }},
+                    file);
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    flash_device device;
+    ASSERT_TRUE(flash_device_load(name.c_str(), device, file)) << name;
+    const chip_model* model = chip_model_find(name);
+    ASSERT_NE(model, nullptr) << name;
+    EXPECT_EQ(size_t(device.capacity), model->capacity) << name;
+    EXPECT_EQ(device.id_manufacurer, model->manufacturer) << name;
+    EXPECT_EQ(device.id_device, model->device) << name;
+    EXPECT_EQ(uint32_t(device.command_mask), model->command_mask) << name;
+    EXPECT_EQ(size_t(device.pagesize), model->page_size) << name;
+    EXPECT_EQ(device.erase_wait, model->chip_erase_ms) << name;
+    EXPECT_EQ(device.erase_require != 0, model->kind == chip_kind::byte_program) << name;
   }
 }
 
