@@ -71,7 +71,7 @@ void korvu_panel_dump::on_dump(wxCommandEvent&) { start_button_press(job_dump, [
 void korvu_panel_dump::start_dump() {
   auto channel = std::make_shared<job_channel>();
   dump_request request;
-  dump_request_use_reader(request, reader_table);
+  job_use_reader(request, reader_table);
   request.cpu.progress = channel->progress(cpu_gauge, cpu_label);
   request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
   request.cpu.increase = increase_value(cpu_increase_choice->GetSelection());

@@ -81,7 +81,7 @@ void korvu_panel_program::start_program() {
   request.ppu.transfer = transfer_mode_value(ppu_transfer_choice->GetSelection());
 
   auto channel = std::make_shared<job_channel>();
-  program_request_use_reader(request, reader_table);
+  job_use_reader(request, reader_table);
   request.cpu.progress = channel->progress(cpu_gauge, cpu_label);
   request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
   request.log = channel->log(log_view);

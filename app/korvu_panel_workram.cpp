@@ -51,7 +51,7 @@ void korvu_panel_workram::start_workram(dump_request& request, const std::shared
   request.script_path = script_choice->GetStringSelection().utf8_string();
   if (!image_path_take(image_picker, request.image_path)) return;
   if (request.kind == job_kind::ram_read && !output_allowed(request.image_path)) return;
-  dump_request_use_reader(request, reader_table);
+  job_use_reader(request, reader_table);
 
   auto* dumper = new korvu_dumper(this, log_view, success_sound, fail_sound, nullptr, request, channel);
   if (job_launch(dumper, channel, status)) Enable(false);  // the status names the half that runs

@@ -42,7 +42,7 @@ inline dump_request bench_dump_request(const char* script, const std::string& ou
   request.script_path = std::string(KORVU_DATA_DIR) + "/" + script;
   request.image_path = out;
   request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
-  dump_request_use_reader(request, &reader_usb);
+  job_use_reader(request, &reader_usb);
   request.log = bench_quiet_log;
   return request;
 }

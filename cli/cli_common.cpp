@@ -71,7 +71,7 @@ std::unique_ptr<dump_request> cli_request(job_kind kind, const reader_ops* ops, 
   request->kind = kind;
   request->script_path = board;
   request->image_path = image_path;
-  dump_request_use_reader(*request, ops);
+  job_use_reader(*request, ops);
   request->log = cli_log;
   request->core_script = cli_core_script("dumpcore.nut");
   return request;

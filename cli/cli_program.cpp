@@ -52,7 +52,7 @@ int run_program(const program_options& options) {
   character.name = "Charcter Flash";
   request->script_path = board;
   request->image_path = options.image;
-  program_request_use_reader(*request, ops);
+  job_use_reader(*request, ops);
   request->cpu.transfer = options.prg_mode;
   request->ppu.transfer = options.chr_mode;
   request->cpu.progress = cli_progress(program);

@@ -39,83 +39,72 @@ SQRESULT fetch_sizes(HSQUIRRELVM vm, dump_request& request) {
   return SQ_OK;
 }
 
-SQInteger cpu_read_test(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  return region_check(vm, request->log, request->cpu, cpu_read_address, cpu_read_length);
+SQInteger cpu_read_test(HSQUIRRELVM vm, dump_request& request) {
+  return region_check(vm, request.log, request.cpu, cpu_read_address, cpu_read_length);
 }
 
-SQInteger ppu_read_test(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  return region_check(vm, request->log, request->ppu, ppu_read_address, ppu_read_length);
+SQInteger ppu_read_test(HSQUIRRELVM vm, dump_request& request) {
+  return region_check(vm, request.log, request.ppu, ppu_read_address, ppu_read_length);
 }
 
 // The image holds the program ROM in 16 KiB units and the character ROM in 8 KiB.
 constexpr int32_t program_rom_unit = 0x4000;
 constexpr int32_t character_rom_unit = 0x2000;
 
-SQInteger rom_read_real(HSQUIRRELVM vm, memory_region dump_request::*which, int32_t unit) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  memory_region& region = (*request).*which;
+SQInteger rom_read_real(HSQUIRRELVM vm, dump_request& request, memory_region& region, int32_t unit) {
   SQInteger address = 0;
   SQInteger length = 0;
-  if (SQ_FAILED(region_read_args(vm, *request, region, address, length))) return SQ_ERROR;
+  if (SQ_FAILED(region_read_args(vm, request, region, address, length))) return SQ_ERROR;
   if (region.increase == increase_auto && length > 0) {
-    size_finding_read(*request, region, static_cast<int32_t>(address), static_cast<int32_t>(length), unit);
+    size_finding_read(request, region, static_cast<int32_t>(address), static_cast<int32_t>(length), unit);
   } else {
-    held_writes_send(*request);
-    region_transfer(*request, region, static_cast<int32_t>(address), static_cast<int32_t>(length));
+    held_writes_send(request);
+    region_transfer(request, region, static_cast<int32_t>(address), static_cast<int32_t>(length));
   }
   return 0;
 }
 
-SQInteger cpu_read_real(HSQUIRRELVM vm) { return rom_read_real(vm, &dump_request::cpu, program_rom_unit); }
-SQInteger ppu_read_real(HSQUIRRELVM vm) { return rom_read_real(vm, &dump_request::ppu, character_rom_unit); }
+SQInteger cpu_read_real(HSQUIRRELVM vm, dump_request& request) {
+  return rom_read_real(vm, request, request.cpu, program_rom_unit);
+}
+SQInteger ppu_read_real(HSQUIRRELVM vm, dump_request& request) {
+  return rom_read_real(vm, request, request.ppu, character_rom_unit);
+}
 
 // rom_read_again(d, memory): memory 0 the program ROM, 1 the character ROM.
-SQInteger rom_read_again_test(HSQUIRRELVM vm) {
+SQInteger rom_read_again_test(HSQUIRRELVM vm, dump_request&) {
   SQInteger memory = 0;
-  if (!request_arg(vm) || SQ_FAILED(script_int_args(vm, {&memory}))) return SQ_ERROR;
+  if (SQ_FAILED(script_int_args(vm, {&memory}))) return SQ_ERROR;
   if (SQ_FAILED(script_range_check(vm, _SC("memory"), memory, {0, 1}))) return SQ_ERROR;
   sq_pushbool(vm, SQFalse);
   return 1;
 }
 
-SQInteger rom_read_again_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
+SQInteger rom_read_again_real(HSQUIRRELVM vm, dump_request& request) {
   SQInteger memory = 0;
-  if (!request || SQ_FAILED(script_int_args(vm, {&memory}))) return SQ_ERROR;
-  const bool again = memory == 0 ? size_finding_undo(*request, request->cpu, "Program ROM")
-                                  : size_finding_undo(*request, request->ppu, "Character ROM");
+  if (SQ_FAILED(script_int_args(vm, {&memory}))) return SQ_ERROR;
+  const bool again = memory == 0 ? size_finding_undo(request, request.cpu, "Program ROM")
+                                 : size_finding_undo(request, request.ppu, "Character ROM");
   sq_pushbool(vm, again ? SQTrue : SQFalse);
   return 1;
 }
 
-SQInteger dump_cpu_write_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
+// The dump's cpu_write: held back while the reads it switches banks for are skipped.
+SQInteger cpu_write_held(HSQUIRRELVM vm, dump_request& request) {
   SQInteger address = 0;
   std::vector<uint8_t> bytes;
   bool given = false;
   if (SQ_FAILED(cpu_write_args(vm, address, bytes, given))) return SQ_ERROR;
-  if (given) held_or_sent_write(*request, static_cast<int32_t>(address), std::move(bytes));
+  if (given) held_or_sent_write(request, static_cast<int32_t>(address), std::move(bytes));
   return 0;
 }
 
-// The request of a cpu_read_block or ppu_read_block call whose arguments passed; null after a raise.
-dump_request* fetch_block_length(HSQUIRRELVM vm, SQInteger& address, SQInteger& length, int32_t bus_size) {
-  dump_request* request = request_arg(vm);
-  if (!request || SQ_FAILED(script_int_args(vm, {&address, &length}))) return nullptr;
+// The arguments of a cpu_read_block or ppu_read_block call.
+SQRESULT fetch_block_length(HSQUIRRELVM vm, SQInteger& address, SQInteger& length, int32_t bus_size) {
+  if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
   // A block longer than the bus is a script's mistake, not a read.
-  if (length <= 0 || length > bus_size) {
-    sq_throwerror(vm, _SC("length error"));
-    return nullptr;
-  }
-  if (SQ_FAILED(script_range_check(vm, _SC("address"), address, {0, static_cast<int32_t>(bus_size - length)})))
-    return nullptr;
-  return request;
+  if (length <= 0 || length > bus_size) return sq_throwerror(vm, _SC("length error"));
+  return script_range_check(vm, _SC("address"), address, {0, static_cast<int32_t>(bus_size - length)});
 }
 
 void push_bytes(HSQUIRRELVM vm, const std::vector<uint8_t>& bytes) {
@@ -137,49 +126,52 @@ constexpr block_bus ppu_block_bus{&dump_request::ppu, 0x4000};
 SQInteger read_block_test(HSQUIRRELVM vm, block_bus bus) {
   SQInteger address = 0;
   SQInteger length = 0;
-  if (!fetch_block_length(vm, address, length, bus.size)) return SQ_ERROR;
+  if (SQ_FAILED(fetch_block_length(vm, address, length, bus.size))) return SQ_ERROR;
   push_bytes(vm, std::vector<uint8_t>(static_cast<size_t>(length), 0));
   return 1;
 }
 
-SQInteger read_block_real(HSQUIRRELVM vm, block_bus bus) {
+SQInteger read_block_real(HSQUIRRELVM vm, dump_request& request, block_bus bus) {
   SQInteger address = 0;
   SQInteger length = 0;
-  dump_request* request = fetch_block_length(vm, address, length, bus.size);
-  if (!request) return SQ_ERROR;
+  if (SQ_FAILED(fetch_block_length(vm, address, length, bus.size))) return SQ_ERROR;
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   const bool cpu_bus = bus.region == &dump_request::cpu;
   if (!cpu_bus) {
-    held_writes_send(*request);
-  } else if (held_block_answer(*request, static_cast<int32_t>(address), static_cast<int32_t>(length), bytes)) {
+    held_writes_send(request);
+  } else if (held_block_answer(request, static_cast<int32_t>(address), static_cast<int32_t>(length), bytes)) {
     push_bytes(vm, bytes);
     return 1;
   }
-  const memory_region& region = (*request).*bus.region;
-  if (request->verify) {
+  const memory_region& region = (request).*bus.region;
+  if (request.verify) {
     // A latch written where a misread byte seemed to match would switch a wrong
     // bank, and both reads of that bank would agree.
     unstable_ranges unstable;
-    if (!verified_read(request->reader, region.bus, &progress_none, static_cast<int32_t>(address),
+    if (!verified_read(request.reader, region.bus, &progress_none, static_cast<int32_t>(address),
                        static_cast<int32_t>(length), bytes.data(), static_cast<int32_t>(address), unstable)) {
-      unstable_report(request->log, region.name, unstable);
+      unstable_report(request.log, region.name, unstable);
       return sq_throwerror(vm, _SC("unstable read"));
     }
   } else {
-    region.bus->read(request->reader, &progress_none, static_cast<int32_t>(address), static_cast<int32_t>(length),
+    region.bus->read(request.reader, &progress_none, static_cast<int32_t>(address), static_cast<int32_t>(length),
                      bytes.data());
   }
-  if (cpu_bus) held_block_keep(*request, static_cast<int32_t>(address), static_cast<int32_t>(length), bytes);
+  if (cpu_bus) held_block_keep(request, static_cast<int32_t>(address), static_cast<int32_t>(length), bytes);
   push_bytes(vm, bytes);
   return 1;
 }
 
-SQInteger cpu_read_block_test(HSQUIRRELVM vm) { return read_block_test(vm, cpu_block_bus); }
-SQInteger ppu_read_block_test(HSQUIRRELVM vm) { return read_block_test(vm, ppu_block_bus); }
-SQInteger cpu_read_block_real(HSQUIRRELVM vm) { return read_block_real(vm, cpu_block_bus); }
-SQInteger ppu_read_block_real(HSQUIRRELVM vm) { return read_block_real(vm, ppu_block_bus); }
+SQInteger cpu_read_block_test(HSQUIRRELVM vm, dump_request&) { return read_block_test(vm, cpu_block_bus); }
+SQInteger ppu_read_block_test(HSQUIRRELVM vm, dump_request&) { return read_block_test(vm, ppu_block_bus); }
+SQInteger cpu_read_block_real(HSQUIRRELVM vm, dump_request& request) {
+  return read_block_real(vm, request, cpu_block_bus);
+}
+SQInteger ppu_read_block_real(HSQUIRRELVM vm, dump_request& request) {
+  return read_block_real(vm, request, ppu_block_bus);
+}
 
-SQInteger ppu_ramfind_test(HSQUIRRELVM vm) {
+SQInteger ppu_ramfind_test(HSQUIRRELVM vm, dump_request&) {
   sq_pushbool(vm, SQFalse);
   return 1;
 }
@@ -196,17 +188,15 @@ bool ppu_pattern_holds(dump_request& request, const uint8_t (&pattern)[8], unsta
   return unstable.empty() && std::memcmp(back, pattern, 8) == 0;
 }
 
-SQInteger ppu_ramfind_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  held_writes_send(*request);
+SQInteger ppu_ramfind_real(HSQUIRRELVM vm, dump_request& request) {
+  held_writes_send(request);
   unstable_ranges unstable;
   const bool ram =
-      ppu_pattern_holds(*request, ramfind_first, unstable) && ppu_pattern_holds(*request, ramfind_second, unstable);
-  if (unstable_report(request->log, request->ppu.name, unstable)) return sq_throwerror(vm, _SC("unstable read"));
+      ppu_pattern_holds(request, ramfind_first, unstable) && ppu_pattern_holds(request, ramfind_second, unstable);
+  if (unstable_report(request.log, request.ppu.name, unstable)) return sq_throwerror(vm, _SC("unstable read"));
   if (ram) {
-    request->ppu.size = 0;
-    request->ppu.offset = 0;
+    request.ppu.size = 0;
+    request.ppu.offset = 0;
   }
   sq_pushbool(vm, ram ? SQTrue : SQFalse);
   return 1;
@@ -223,7 +213,7 @@ struct save_arguments {
 };
 
 SQRESULT fetch_save_arguments(HSQUIRRELVM vm, save_arguments& arguments) {
-  if (sq_gettop(vm) == 4) return script_int_args(vm, {&arguments.mapper, &arguments.mirroring});
+  if (script_argument_count(vm) == 2) return script_int_args(vm, {&arguments.mapper, &arguments.mirroring});
   if (SQ_FAILED(script_int_args(
           vm, {&arguments.mapper, &arguments.mirroring, &arguments.submapper, &arguments.work_ram_size})))
     return SQ_ERROR;
@@ -231,11 +221,10 @@ SQRESULT fetch_save_arguments(HSQUIRRELVM vm, save_arguments& arguments) {
   return script_range_check(vm, _SC("work RAM size"), arguments.work_ram_size, {0, 0x100000});
 }
 
-SQInteger nesfile_save_test(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
+SQInteger nesfile_save_test(HSQUIRRELVM vm, dump_request& request) {
   save_arguments arguments;
-  if (!request || SQ_FAILED(fetch_save_arguments(vm, arguments))) return SQ_ERROR;
-  return region_totals_check(vm, *request);
+  if (SQ_FAILED(fetch_save_arguments(vm, arguments))) return SQ_ERROR;
+  return region_totals_check(vm, request);
 }
 
 rom_area area_of(memory_region& region) {
@@ -247,93 +236,84 @@ bool memories_saved(const dump_request& request) {
   return (request.cpu.size > 0 && request.cpu.data.empty()) || (request.ppu.size > 0 && request.ppu.data.empty());
 }
 
-SQInteger nesfile_save_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
+SQInteger nesfile_save_real(HSQUIRRELVM vm, dump_request& request) {
   save_arguments arguments;
   if (SQ_FAILED(fetch_save_arguments(vm, arguments))) return SQ_ERROR;
-  if (memories_saved(*request)) {
-    log_printf(request->log, "nesfile_save: the memories were saved already; a dump saves one image\n");
+  if (memories_saved(request)) {
+    log_printf(request.log, "nesfile_save: the memories were saved already; a dump saves one image\n");
     return sq_throwerror(vm, _SC("script logical error"));
   }
-  held_writes_send(*request);
+  held_writes_send(request);
   // A buffer that was not filled completely would be saved as a wrong dump.
-  if (SQ_FAILED(region_filled_check(vm, *request))) return SQ_ERROR;
-  size_finding_settle(*request, request->cpu, "Program ROM");
-  size_finding_settle(*request, request->ppu, "Character ROM");
-  const bool program_unstable = unstable_report(request->log, request->cpu.name, request->cpu.unstable) ||
-                                agreement_doubtful(request->log, request->cpu);
-  const bool character_unstable = unstable_report(request->log, request->ppu.name, request->ppu.unstable) ||
-                                  agreement_doubtful(request->log, request->ppu);
+  if (SQ_FAILED(region_filled_check(vm, request))) return SQ_ERROR;
+  size_finding_settle(request, request.cpu, "Program ROM");
+  size_finding_settle(request, request.ppu, "Character ROM");
+  const bool program_unstable = unstable_report(request.log, request.cpu.name, request.cpu.unstable) ||
+                                agreement_doubtful(request.log, request.cpu);
+  const bool character_unstable = unstable_report(request.log, request.ppu.name, request.ppu.unstable) ||
+                                  agreement_doubtful(request.log, request.ppu);
   if (program_unstable || character_unstable) {
-    log_printf(request->log, "%s: not saved, the cartridge did not read the same twice\n",
-               request->image_path.c_str());
-    region_buffers_free(*request);
+    log_printf(request.log, "%s: not saved, the cartridge did not read the same twice\n",
+               request.image_path.c_str());
+    region_buffers_free(request);
     return 0;
   }
   rom_image image;
-  image.program_rom = area_of(request->cpu);
-  image.character_rom = area_of(request->ppu);
+  image.program_rom = area_of(request.cpu);
+  image.character_rom = area_of(request.ppu);
   image.mapper = static_cast<int32_t>(arguments.mapper);
-  image.battery = request->battery;
+  image.battery = request.battery;
   if (arguments.mirroring == 1) {
-    const uint8_t wiring = request->ops->vram_connection(request->reader);
+    const uint8_t wiring = request.ops->vram_connection(request.reader);
     image.mirroring = (wiring == 5 || wiring == 10) ? 1 : 0;
   }
-  image.header = request->nes2_header ? header_format::nes2 : header_format::ines;
+  image.header = request.nes2_header ? header_format::nes2 : header_format::ines;
   image.submapper = static_cast<int32_t>(arguments.submapper);
   // A battery without a declared RAM size is the usual 8 KiB.
   image.work_ram_size = static_cast<int32_t>(arguments.work_ram_size);
-  if (image.work_ram_size == 0 && request->battery) image.work_ram_size = 0x2000;
+  if (image.work_ram_size == 0 && request.battery) image.work_ram_size = 0x2000;
   // The RAM test covers $0000-$1FFF.
   if (image.character_rom.size == 0) image.chr_ram_size = 0x2000;
-  request->crc = ines_save(request->log, image, request->image_path, &request->output_written);
+  request.crc = ines_save(request.log, image, request.image_path, &request.output_written);
   rom_image_free(image);
   return 0;
 }
 
 }  // namespace
 
-SQInteger memory_new_test(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  return SQ_FAILED(fetch_sizes(vm, *request)) ? SQ_ERROR : 0;
+SQInteger memory_new_test(HSQUIRRELVM vm, dump_request& request) {
+  return SQ_FAILED(fetch_sizes(vm, request)) ? SQ_ERROR : 0;
 }
 
-SQInteger memory_new_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  if (SQ_FAILED(fetch_sizes(vm, *request))) return SQ_ERROR;
-  for (memory_region* region : {&request->cpu, &request->ppu}) {
+SQInteger memory_new_real(HSQUIRRELVM vm, dump_request& request) {
+  if (SQ_FAILED(fetch_sizes(vm, request))) return SQ_ERROR;
+  for (memory_region* region : {&request.cpu, &request.ppu}) {
     region->unstable.clear();
     region->verify_compared = region->verify_differed = 0;
     region->read_until = region->found_size = 0;
     region->found_wrong = false;
   }
-  request->held = {};
-  if (SQ_FAILED(region_make(vm, request->log, request->cpu))) return SQ_ERROR;
-  if (request->kind == job_kind::dump && SQ_FAILED(region_make(vm, request->log, request->ppu))) return SQ_ERROR;
+  request.held = {};
+  if (SQ_FAILED(region_make(vm, request.log, request.cpu))) return SQ_ERROR;
+  if (request.kind == job_kind::dump && SQ_FAILED(region_make(vm, request.log, request.ppu))) return SQ_ERROR;
   return 0;
 }
 
-void dump_bind_test(HSQUIRRELVM vm) {
-  static const native_binding natives[] = {
-      KORVU_NATIVE("memory_new", memory_new_test),     KORVU_NATIVE("cpu_read", cpu_read_test),
-      KORVU_NATIVE("ppu_read", ppu_read_test),         KORVU_NATIVE("cpu_read_block", cpu_read_block_test),
-      KORVU_NATIVE("cpu_write", cpu_write_test),       KORVU_NATIVE("ppu_ramfind", ppu_ramfind_test),
-      KORVU_NATIVE("ppu_read_block", ppu_read_block_test), KORVU_NATIVE("nesfile_save", nesfile_save_test),
-      KORVU_NATIVE("rom_read_again", rom_read_again_test),
-  };
-  script_register_all(vm, natives);
-}
+namespace {
 
-void dump_bind_real(HSQUIRRELVM vm) {
-  static const native_binding natives[] = {
-      KORVU_NATIVE("memory_new", memory_new_real),     KORVU_NATIVE("cpu_read", cpu_read_real),
-      KORVU_NATIVE("ppu_read", ppu_read_real),         KORVU_NATIVE("cpu_read_block", cpu_read_block_real),
-      KORVU_NATIVE("cpu_write", dump_cpu_write_real),  KORVU_NATIVE("ppu_ramfind", ppu_ramfind_real),
-      KORVU_NATIVE("ppu_read_block", ppu_read_block_real), KORVU_NATIVE("nesfile_save", nesfile_save_real),
-      KORVU_NATIVE("rom_read_again", rom_read_again_real),
-  };
-  script_register_all(vm, natives);
-}
+const job_native<dump_request> dump_natives[] = {
+    {_SC("memory_new"), exactly(2), memory_new_test, memory_new_real},
+    {_SC("cpu_read"), exactly(2), cpu_read_test, cpu_read_real},
+    {_SC("ppu_read"), exactly(2), ppu_read_test, ppu_read_real},
+    {_SC("cpu_read_block"), exactly(2), cpu_read_block_test, cpu_read_block_real},
+    {_SC("cpu_write"), cpu_write_arguments, cpu_write_test, cpu_write_held},
+    {_SC("ppu_ramfind"), exactly(0), ppu_ramfind_test, ppu_ramfind_real},
+    {_SC("ppu_read_block"), exactly(2), ppu_read_block_test, ppu_read_block_real},
+    // The mapper and mirroring, and from newer cores the submapper and work RAM size.
+    {_SC("nesfile_save"), {2, 4}, nesfile_save_test, nesfile_save_real},
+    {_SC("rom_read_again"), exactly(1), rom_read_again_test, rom_read_again_real},
+};
+
+}  // namespace
+
+void dump_natives_register(HSQUIRRELVM vm, script_run run) { script_register_natives(vm, dump_natives, run); }

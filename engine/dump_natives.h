@@ -3,9 +3,11 @@
 
 #include "script/squirrel_narrow.h"
 
-void dump_bind_test(HSQUIRRELVM vm);
-void dump_bind_real(HSQUIRRELVM vm);
+#include "engine/records.h"
+#include "script/script_host.h"
+
+void dump_natives_register(HSQUIRRELVM vm, script_run run);
 
 // Shared with the work-RAM job's memory_new.
-SQInteger memory_new_test(HSQUIRRELVM vm);
-SQInteger memory_new_real(HSQUIRRELVM vm);
+SQInteger memory_new_test(HSQUIRRELVM vm, dump_request& request);
+SQInteger memory_new_real(HSQUIRRELVM vm, dump_request& request);

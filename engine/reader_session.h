@@ -2,25 +2,25 @@
 // while it was open goes on to the caller only after it is closed.
 #pragma once
 
+#include "engine/records.h"
 #include "reader/reader_ops.h"
 
-template <typename Request>
 class reader_session {
  public:
-  explicit reader_session(Request& request) : request_(request) {}
+  explicit reader_session(job_context& job) : job_(job) {}
   ~reader_session() { close(); }
   reader_session(const reader_session&) = delete;
   reader_session& operator=(const reader_session&) = delete;
 
   bool open() {
-    request_.reader = request_.ops->open(&request_.log);
-    return request_.reader != nullptr;
+    job_.reader = job_.ops->open(&job_.log);
+    return job_.reader != nullptr;
   }
   void close() {
-    if (!request_.reader) return;
-    reader_handle* reader = request_.reader;
-    request_.reader = nullptr;
-    request_.ops->close(reader);
+    if (!job_.reader) return;
+    reader_handle* reader = job_.reader;
+    job_.reader = nullptr;
+    job_.ops->close(reader);
   }
   // Runs a step that talks to the reader outside a script VM.
   template <typename Step>
@@ -28,15 +28,15 @@ class reader_session {
     try {
       step();
     } catch (const job_error& error) {
-      request_.control.pending_error = error;
+      job_.control.pending_error = error;
     }
   }
   void raise_pending() {
-    if (!request_.control.pending_error) return;
+    if (!job_.control.pending_error) return;
     close();
-    throw *request_.control.pending_error;
+    throw *job_.control.pending_error;
   }
 
  private:
-  Request& request_;
+  job_context& job_;
 };

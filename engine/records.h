@@ -11,10 +11,7 @@
 #include "base/job_control.h"
 #include "base/log_sink.h"
 #include "base/progress_sink.h"
-
-struct bus_ops;
-struct reader_ops;
-struct reader_handle;
+#include "reader/reader_ops.h"
 
 // The multiplier that lets the dump find the ROM's size on the cartridge; the
 // core script sees it as this number.
@@ -41,6 +38,20 @@ struct memory_region {
 // whether the real run was made.
 enum class run_outcome { not_run, failed, succeeded };
 
+// What every job shares: its scripts and file, its reader, where it reports,
+// how it can be stopped and how its real run ended.
+struct job_context {
+  explicit job_context(const char* core) : core_script(core) {}
+  std::string script_path;
+  std::string image_path;
+  std::string core_script;
+  reader_handle* reader = nullptr;
+  const reader_ops* ops = nullptr;
+  log_sink log;
+  run_outcome real_run = run_outcome::not_run;
+  job_control control;
+};
+
 // Auto, past a ROM's found size: the bank switches for the reads it skips are
 // held back and dropped with them; writes still held when the cartridge is
 // read again are sent first, in order.
@@ -54,13 +65,10 @@ struct held_writes {
 // What a dump request does with the cartridge.
 enum class job_kind { dump, ram_read, ram_write };
 
-struct dump_request {
+struct dump_request : job_context {
+  dump_request() : job_context("dumpcore.nut") {}
   job_kind kind = job_kind::dump;
-  std::string script_path;
-  std::string image_path;
   std::vector<uint8_t>* ram_read_into = nullptr;  // ram_read: the RAM goes here, not into image_path
-  reader_handle* reader = nullptr;
-  const reader_ops* ops = nullptr;
   memory_region cpu;
   memory_region ppu;
   int32_t mapper = -1;
@@ -69,14 +77,14 @@ struct dump_request {
   bool nes2_header = false;  // a NES 2.0 header instead of iNES
   bool verify = false;       // every block read twice; a dump that differs is not saved
   uint32_t crc = 0;
-  log_sink log;
-
-  std::string core_script = "dumpcore.nut";
-  run_outcome real_run = run_outcome::not_run;
   bool output_written = false;  // the real run saved its image or RAM image
-  job_control control;
   held_writes held;
 };
 
-// Points the request and both of its memories at one reader's operations.
-void dump_request_use_reader(dump_request& request, const reader_ops* ops);
+// Points a job and both of its memories at one reader's operations.
+template <typename Request>
+void job_use_reader(Request& request, const reader_ops* ops) {
+  request.ops = ops;
+  request.cpu.bus = &ops->cpu;
+  request.ppu.bus = &ops->ppu;
+}

@@ -40,7 +40,7 @@ bool connection_test(reader_handle* reader, const log_sink& log, const bus_ops* 
   return bus_is_stable(reader, log, cpu, 0xF000) && bus_is_stable(reader, log, ppu, 0x0000);
 }
 
-SQInteger cpu_write_test(HSQUIRRELVM vm) {
+SQInteger cpu_write_check(HSQUIRRELVM vm) {
   SQInteger address = 0;
   SQInteger data = 0;
   switch (argument_type(vm, 4)) {
@@ -105,18 +105,6 @@ SQInteger cpu_write_to(HSQUIRRELVM vm, reader_handle* reader, const bus_ops* bus
     bus->write(reader, static_cast<int32_t>(address), static_cast<int32_t>(bytes.size()), bytes.data());
   return 0;
 }
-
-dump_request* request_arg(HSQUIRRELVM vm) {
-  dump_request* request = nullptr;
-  return SQ_SUCCEEDED(script_job_arg(vm, &request)) ? request : nullptr;
-}
-
-SQInteger cpu_write_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  return request ? cpu_write_to(vm, request->reader, request->cpu.bus) : SQ_ERROR;
-}
-
-SQInteger native_nothing(HSQUIRRELVM) { return 0; }
 
 SQRESULT region_size_check(HSQUIRRELVM vm, const log_sink& log, const char* name, int32_t size) {
   if (size >= 0) return SQ_OK;

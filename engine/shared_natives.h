@@ -12,17 +12,30 @@
 // Four 16-byte reads must agree on each bus; false (and one message) otherwise.
 bool connection_test(reader_handle* reader, const log_sink& log, const bus_ops* cpu, const bus_ops* ppu);
 
-// The dump or work-RAM request a native was given; null after a raise.
-dump_request* request_arg(HSQUIRRELVM vm);
-
-SQInteger cpu_write_test(HSQUIRRELVM vm);
-// The real cpu_write of the dump and work-RAM jobs: the cpu region's bus.
-SQInteger cpu_write_real(HSQUIRRELVM vm);
+// cpu_write(d, address, data) or cpu_write(d, address, [data, ...]); a missing
+// or wrong second argument is a type error, which the natives tell themselves.
+constexpr argument_count cpu_write_arguments = {0, 2};
+// cpu_write's test run: every address and byte in range.
+SQInteger cpu_write_check(HSQUIRRELVM vm);
 // A cpu_write's address and bytes; given is false for an argument the test run let pass.
 SQRESULT cpu_write_args(HSQUIRRELVM vm, SQInteger& address, std::vector<uint8_t>& bytes, bool& given);
 // The real cpu_write body on one bus.
 SQInteger cpu_write_to(HSQUIRRELVM vm, reader_handle* reader, const bus_ops* bus);
-SQInteger native_nothing(HSQUIRRELVM vm);
+
+template <typename Job>
+SQInteger cpu_write_test(HSQUIRRELVM vm, Job&) {
+  return cpu_write_check(vm);
+}
+// The real cpu_write of the work-RAM and flash jobs: the bytes go to the cpu bus at once.
+template <typename Job>
+SQInteger cpu_write_direct(HSQUIRRELVM vm, Job& job) {
+  return cpu_write_to(vm, job.reader, job.cpu.bus);
+}
+// A native that has nothing to do in one of the runs.
+template <typename Job>
+SQInteger native_nothing(HSQUIRRELVM, Job&) {
+  return 0;
+}
 
 // Makes a region's buffer; raises (message in the log) when the size cannot be made.
 SQRESULT region_make(HSQUIRRELVM vm, const log_sink& log, memory_region& region);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/job_steps.h"
+#include "engine/job_run.h"
 #include "engine/workram_natives.h"
 
 namespace {
@@ -34,6 +34,12 @@ job_entry workram_entry(const dump_request& request) {
   return {_SC("workram_rw"), "dump core script error\n", {request.cpu.increase}};
 }
 
+bool workram_real_run(dump_request& request) {
+  return memory_job_real_run(request, workram_natives_register, workram_entry(request));
+}
+
+constexpr job_procedure<dump_request> workram_procedure = {workram_check, workram_real_run, true, false};
+
 }  // namespace
 
 bool workram_check(dump_request& request) {
@@ -41,7 +47,7 @@ bool workram_check(dump_request& request) {
   region_reset(request.ppu, "N/A");
   request.real_run = run_outcome::not_run;
   request.output_written = false;
-  if (!job_script_run(request, workram_bind_test, workram_entry(request)) ||
+  if (!job_script_run(request, workram_natives_register, script_run::test, workram_entry(request)) ||
       (request.kind == job_kind::ram_write && !ram_image_fits(request))) {
     request.cpu.data = {};
     return false;
@@ -49,7 +55,4 @@ bool workram_check(dump_request& request) {
   return true;
 }
 
-bool workram_run(dump_request& request) {
-  if (!workram_check(request)) return false;
-  return job_real_run(request, request.kind == job_kind::ram_read ? workram_bind_read : workram_bind_write, workram_entry(request));
-}
+bool workram_run(dump_request& request) { return job_run(request, workram_procedure); }

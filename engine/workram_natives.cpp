@@ -36,27 +36,25 @@ void port_pointer_set(dump_request& request, const port_transfer& transfer) {
   request.cpu.bus->write(request.reader, static_cast<int32_t>(transfer.pointer), 1, &start);
 }
 
-SQInteger cpu_portrw_test(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
+SQInteger cpu_portrw_test(HSQUIRRELVM vm, dump_request& request) {
   port_transfer transfer;
-  if (!request || SQ_FAILED(port_transfer_args(vm, transfer))) return SQ_ERROR;
+  if (SQ_FAILED(port_transfer_args(vm, transfer))) return SQ_ERROR;
   if (SQ_FAILED(script_range_check(vm, _SC("pointer"), transfer.pointer, portrw_pointer)) ||
       SQ_FAILED(script_range_check(vm, _SC("start"), transfer.start, portrw_start)) ||
       SQ_FAILED(script_range_check(vm, _SC("length"), transfer.length, portrw_length)))
     return SQ_ERROR;
   if (transfer.port < portrw_port.minimum || transfer.port + transfer.length > portrw_port.maximum) {
-    log_printf(request->log, "port range must be 0x%06x to 0x%06x", portrw_port.minimum, portrw_port.maximum);
+    log_printf(request.log, "port range must be 0x%06x to 0x%06x", portrw_port.minimum, portrw_port.maximum);
     return sq_throwerror(vm, _SC("script logical error"));
   }
-  request->cpu.counted += static_cast<int32_t>(transfer.length);
+  request.cpu.counted += static_cast<int32_t>(transfer.length);
   return 0;
 }
 
 // A real run's transfer: its arguments, and room for it left in the RAM image.
-SQRESULT port_transfer_start(HSQUIRRELVM vm, dump_request*& request, port_transfer& transfer) {
-  request = request_arg(vm);
-  if (!request || SQ_FAILED(port_transfer_args(vm, transfer))) return SQ_ERROR;
-  return region_room_check(vm, request->log, request->cpu, transfer.length);
+SQRESULT port_transfer_start(HSQUIRRELVM vm, dump_request& request, port_transfer& transfer) {
+  if (SQ_FAILED(port_transfer_args(vm, transfer))) return SQ_ERROR;
+  return region_room_check(vm, request.log, request.cpu, transfer.length);
 }
 
 // The pointer set to the start, then the bytes through the port.
@@ -66,62 +64,56 @@ void port_read_into(dump_request& request, const port_transfer& transfer, uint8_
                         static_cast<int32_t>(transfer.length), destination);
 }
 
-SQInteger cpu_portrw_read(HSQUIRRELVM vm) {
-  dump_request* request = nullptr;
+SQInteger cpu_portrw_read(HSQUIRRELVM vm, dump_request& request) {
   port_transfer transfer;
   if (SQ_FAILED(port_transfer_start(vm, request, transfer))) return SQ_ERROR;
-  memory_region& ram = request->cpu;
+  memory_region& ram = request.cpu;
   uint8_t* bytes = ram.data.data() + ram.offset;
-  port_read_into(*request, transfer, bytes);
+  port_read_into(request, transfer, bytes);
   ram.offset += static_cast<int32_t>(transfer.length);
   // No chip answers: every byte is the high byte of the port's address.
   if (std::all_of(bytes, bytes + transfer.length, [&](uint8_t byte) { return byte == transfer.port >> 8; })) {
-    log_printf(request->log,
+    log_printf(request.log,
                "the chip RAM at 0x%04x reads as open bus: the board script does not fit this cartridge; %s is not "
                "written\n",
-               static_cast<unsigned>(transfer.port), request->image_path.c_str());
+               static_cast<unsigned>(transfer.port), request.image_path.c_str());
     return sq_throwerror(vm, _SC("no work RAM answered"));
   }
   return 0;
 }
 
-SQInteger cpu_portrw_write(HSQUIRRELVM vm) {
-  dump_request* request = nullptr;
+SQInteger cpu_portrw_write(HSQUIRRELVM vm, dump_request& request) {
   port_transfer transfer;
   if (SQ_FAILED(port_transfer_start(vm, request, transfer))) return SQ_ERROR;
-  memory_region& ram = request->cpu;
+  memory_region& ram = request.cpu;
   const uint8_t* source = ram.data.data() + ram.offset;
   std::vector<uint8_t> back(static_cast<size_t>(transfer.length));
-  port_pointer_set(*request, transfer);
-  ram.bus->write(request->reader, static_cast<int32_t>(transfer.port), static_cast<int32_t>(transfer.length), source);
-  port_read_into(*request, transfer, back.data());
+  port_pointer_set(request, transfer);
+  ram.bus->write(request.reader, static_cast<int32_t>(transfer.port), static_cast<int32_t>(transfer.length), source);
+  port_read_into(request, transfer, back.data());
   ram.offset += static_cast<int32_t>(transfer.length);
   if (std::memcmp(back.data(), source, back.size()) != 0) return sq_throwerror(vm, _SC("memory write failed"));
   return 0;
 }
 
-SQInteger cpu_ramrw_test(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  return request ? region_check(vm, request->log, request->cpu, ramrw_address, ramrw_length) : SQ_ERROR;
+SQInteger cpu_ramrw_test(HSQUIRRELVM vm, dump_request& request) {
+  return region_check(vm, request.log, request.cpu, ramrw_address, ramrw_length);
 }
 
-SQInteger cpu_ramrw_read(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  return request ? region_read(vm, *request, request->cpu) : SQ_ERROR;
+SQInteger cpu_ramrw_read(HSQUIRRELVM vm, dump_request& request) {
+  return region_read(vm, request, request.cpu);
 }
 
-SQInteger cpu_ramrw_write(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
+SQInteger cpu_ramrw_write(HSQUIRRELVM vm, dump_request& request) {
   SQInteger address = 0;
   SQInteger length = 0;
   if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
-  memory_region& ram = request->cpu;
-  if (SQ_FAILED(region_room_check(vm, request->log, ram, length))) return SQ_ERROR;
+  memory_region& ram = request.cpu;
+  if (SQ_FAILED(region_room_check(vm, request.log, ram, length))) return SQ_ERROR;
   const uint8_t* source = ram.data.data() + ram.offset;
   std::vector<uint8_t> back(static_cast<size_t>(length));
-  ram.bus->write(request->reader, static_cast<int32_t>(address), static_cast<int32_t>(length), source);
-  ram.bus->read(request->reader, &ram.progress, static_cast<int32_t>(address), static_cast<int32_t>(length),
+  ram.bus->write(request.reader, static_cast<int32_t>(address), static_cast<int32_t>(length), source);
+  ram.bus->read(request.reader, &ram.progress, static_cast<int32_t>(address), static_cast<int32_t>(length),
                 back.data());
   ram.offset += static_cast<int32_t>(length);
   if (std::memcmp(back.data(), source, back.size()) != 0) return sq_throwerror(vm, _SC("memory write failed"));
@@ -134,60 +126,52 @@ SQInteger cpu_ramrw_write(HSQUIRRELVM vm) {
 // so the script reads back what it wrote.
 constexpr value_range byte_value = {0, 0xff};
 
-SQInteger ram_byte_test(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
+SQInteger ram_byte_test(HSQUIRRELVM vm, dump_request& request) {
   SQInteger value = 0;
-  if (!request || SQ_FAILED(script_int_args(vm, {&value}))) return SQ_ERROR;
+  if (SQ_FAILED(script_int_args(vm, {&value}))) return SQ_ERROR;
   if (SQ_FAILED(script_range_check(vm, _SC("value"), value, byte_value))) return SQ_ERROR;
-  ++request->cpu.counted;
+  ++request.cpu.counted;
   return 0;
 }
 
-SQInteger ram_byte_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
+SQInteger ram_byte_real(HSQUIRRELVM vm, dump_request& request) {
   SQInteger value = 0;
-  if (!request || SQ_FAILED(script_int_args(vm, {&value}))) return SQ_ERROR;
+  if (SQ_FAILED(script_int_args(vm, {&value}))) return SQ_ERROR;
   if (SQ_FAILED(script_range_check(vm, _SC("value"), value, byte_value))) return SQ_ERROR;
-  memory_region& ram = request->cpu;
-  if (SQ_FAILED(region_room_check(vm, request->log, ram, 1))) return SQ_ERROR;
+  memory_region& ram = request.cpu;
+  if (SQ_FAILED(region_room_check(vm, request.log, ram, 1))) return SQ_ERROR;
   uint8_t& byte = ram.data[static_cast<size_t>(ram.offset++)];
-  if (request->kind == job_kind::ram_read) byte = static_cast<uint8_t>(value);
-  if (request->kind == job_kind::ram_write && byte != value) return sq_throwerror(vm, _SC("memory write failed"));
+  if (request.kind == job_kind::ram_read) byte = static_cast<uint8_t>(value);
+  if (request.kind == job_kind::ram_write && byte != value) return sq_throwerror(vm, _SC("memory write failed"));
   return 0;
 }
 
 // The byte at index of the job's memory: in a write job the file to write
 // (zeros in the test run, before the file is loaded).
-SQInteger ram_image_byte(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
+SQInteger ram_image_byte(HSQUIRRELVM vm, dump_request& request) {
   SQInteger index = 0;
-  if (!request || SQ_FAILED(script_int_args(vm, {&index}))) return SQ_ERROR;
-  const memory_region& ram = request->cpu;
+  if (SQ_FAILED(script_int_args(vm, {&index}))) return SQ_ERROR;
+  const memory_region& ram = request.cpu;
   if (SQ_FAILED(script_range_check(vm, _SC("index"), index, {0, ram.size - 1}))) return SQ_ERROR;
   sq_pushinteger(vm, ram.data[static_cast<size_t>(index)]);
   return 1;
 }
 
-SQInteger ram_job_writes(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  sq_pushbool(vm, request->kind == job_kind::ram_write);
+SQInteger ram_job_writes(HSQUIRRELVM vm, dump_request& request) {
+  sq_pushbool(vm, request.kind == job_kind::ram_write);
   return 1;
 }
 
 // The real memory_new of a RAM write: the RAM image into the buffer the test run made.
-SQInteger ram_image_load(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  memory_region& ram = request->cpu;
-  if (!file_load_into(ram.data.data(), request->image_path, ram.size))
+SQInteger ram_image_load(HSQUIRRELVM vm, dump_request& request) {
+  memory_region& ram = request.cpu;
+  if (!file_load_into(ram.data.data(), request.image_path, ram.size))
     return sq_throwerror(vm, _SC("RAM image open error"));
   return 0;
 }
 
-SQInteger memory_finalize_test(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  return request ? region_totals_check(vm, *request) : SQ_ERROR;
+SQInteger memory_finalize_test(HSQUIRRELVM vm, dump_request& request) {
+  return region_totals_check(vm, request);
 }
 
 // On the NES an undriven data bus keeps the high byte of the address: a RAM
@@ -203,96 +187,76 @@ bool reads_as_open_bus(const std::vector<uint8_t>& ram) {
   return all([](size_t i) { return uint8_t(0x60 + ((i % 0x2000) >> 8)); }) || all([](size_t) { return uint8_t(0xff); });
 }
 
-SQInteger memory_finalize_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
-  if (!request) return SQ_ERROR;
-  if (SQ_FAILED(region_filled_check(vm, *request))) return SQ_ERROR;
-  memory_region& ram = request->cpu;
-  if (request->kind == job_kind::ram_read && reads_as_open_bus(ram.data)) {
-    log_printf(request->log,
+SQInteger memory_finalize_real(HSQUIRRELVM vm, dump_request& request) {
+  if (SQ_FAILED(region_filled_check(vm, request))) return SQ_ERROR;
+  memory_region& ram = request.cpu;
+  if (request.kind == job_kind::ram_read && reads_as_open_bus(ram.data)) {
+    log_printf(request.log,
                "the work RAM reads as open bus: it is not enabled, or the board script does not fit this "
                "cartridge; %s is not written\n",
-               request->image_path.c_str());
+               request.image_path.c_str());
     ram.data = {};
     return sq_throwerror(vm, _SC("no work RAM answered"));
   }
-  if (request->kind == job_kind::ram_read && request->ram_read_into) {
-    request->ram_read_into->assign(ram.data.begin(), ram.data.begin() + ram.size);
-  } else if (request->kind == job_kind::ram_read) {
-    if (const step_result failed = file_save(ram.data.data(), request->image_path, ram.size)) {
-      log_printf(request->log, "%s: RAM image save error, %s\n", request->image_path.c_str(), failed->what());
+  if (request.kind == job_kind::ram_read && request.ram_read_into) {
+    request.ram_read_into->assign(ram.data.begin(), ram.data.begin() + ram.size);
+  } else if (request.kind == job_kind::ram_read) {
+    if (const step_result failed = file_save(ram.data.data(), request.image_path, ram.size)) {
+      log_printf(request.log, "%s: RAM image save error, %s\n", request.image_path.c_str(), failed->what());
       ram.data = {};
       return sq_throwerror(vm, _SC("RAM image save error"));
     }
   }
   ram.data = {};
-  request->output_written = true;
+  request.output_written = true;
   return 0;
 }
 
-SQInteger cpu_read_register_test(HSQUIRRELVM vm) {
+SQInteger cpu_read_register_test(HSQUIRRELVM vm, dump_request&) {
   SQInteger address = 0;
   SQInteger unused = 0;
-  if (!request_arg(vm) || SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
+  if (SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
   // No reader is open in the test run; the answer is a zero, like cpu_read_block's.
   sq_pushinteger(vm, 0);
   return 1;
 }
 
-SQInteger cpu_read_register_real(HSQUIRRELVM vm) {
-  dump_request* request = request_arg(vm);
+SQInteger cpu_read_register_real(HSQUIRRELVM vm, dump_request& request) {
   SQInteger address = 0;
   SQInteger unused = 0;
-  if (!request || SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
+  if (SQ_FAILED(script_int_args(vm, {&address, &unused}))) return SQ_ERROR;
   uint8_t value = 0;
-  request->cpu.bus->read(request->reader, &progress_none, static_cast<int32_t>(address), 1, &value);
+  request.cpu.bus->read(request.reader, &progress_none, static_cast<int32_t>(address), 1, &value);
   sq_pushinteger(vm, value);
   return 1;
 }
 
+// A read and a write share the real run's table: these natives do what the job's kind asks.
+SQInteger ram_memory_new_real(HSQUIRRELVM vm, dump_request& request) {
+  return request.kind == job_kind::ram_write ? ram_image_load(vm, request) : 0;
+}
+
+SQInteger cpu_ramrw_real(HSQUIRRELVM vm, dump_request& request) {
+  return request.kind == job_kind::ram_write ? cpu_ramrw_write(vm, request) : cpu_ramrw_read(vm, request);
+}
+
+SQInteger cpu_portrw_real(HSQUIRRELVM vm, dump_request& request) {
+  return request.kind == job_kind::ram_write ? cpu_portrw_write(vm, request) : cpu_portrw_read(vm, request);
+}
+
+// The test run makes the memory that a write's real run loads the RAM image into.
+const job_native<dump_request> workram_natives[] = {
+    {_SC("memory_new"), exactly(2), memory_new_real, ram_memory_new_real},
+    {_SC("cpu_ramrw"), exactly(2), cpu_ramrw_test, cpu_ramrw_real},
+    {_SC("cpu_portrw"), exactly(4), cpu_portrw_test, cpu_portrw_real},
+    {_SC("cpu_write"), cpu_write_arguments, cpu_write_test, cpu_write_direct},
+    {_SC("cpu_read_register"), exactly(2), cpu_read_register_test, cpu_read_register_real},
+    {_SC("memory_finalize"), exactly(0), memory_finalize_test, memory_finalize_real},
+    {_SC("ram_byte"), exactly(1), ram_byte_test, ram_byte_real},
+    {_SC("ram_image_byte"), exactly(1), ram_image_byte, ram_image_byte},
+    {_SC("ram_job_writes"), exactly(0), ram_job_writes, ram_job_writes},
+};
+
 }  // namespace
 
-void workram_bind_test(HSQUIRRELVM vm) {
-  static const native_binding natives[] = {
-      KORVU_NATIVE("memory_new", memory_new_real),
-      KORVU_NATIVE("cpu_ramrw", cpu_ramrw_test),
-      KORVU_NATIVE("cpu_portrw", cpu_portrw_test),
-      KORVU_NATIVE("cpu_write", cpu_write_test),
-      KORVU_NATIVE("cpu_read_register", cpu_read_register_test),
-      KORVU_NATIVE("memory_finalize", memory_finalize_test),
-      KORVU_NATIVE("ram_byte", ram_byte_test),
-      KORVU_NATIVE("ram_image_byte", ram_image_byte),
-      KORVU_NATIVE("ram_job_writes", ram_job_writes),
-  };
-  script_register_all(vm, natives);
-}
-
-void workram_bind_read(HSQUIRRELVM vm) {
-  static const native_binding natives[] = {
-      KORVU_NATIVE("cpu_write", cpu_write_real),
-      KORVU_NATIVE("memory_new", native_nothing),
-      KORVU_NATIVE("cpu_ramrw", cpu_ramrw_read),
-      KORVU_NATIVE("cpu_portrw", cpu_portrw_read),
-      KORVU_NATIVE("cpu_read_register", cpu_read_register_real),
-      KORVU_NATIVE("memory_finalize", memory_finalize_real),
-      KORVU_NATIVE("ram_byte", ram_byte_real),
-      KORVU_NATIVE("ram_image_byte", ram_image_byte),
-      KORVU_NATIVE("ram_job_writes", ram_job_writes),
-  };
-  script_register_all(vm, natives);
-}
-
-void workram_bind_write(HSQUIRRELVM vm) {
-  static const native_binding natives[] = {
-      KORVU_NATIVE("cpu_write", cpu_write_real),
-      KORVU_NATIVE("memory_new", ram_image_load),
-      KORVU_NATIVE("cpu_ramrw", cpu_ramrw_write),
-      KORVU_NATIVE("cpu_portrw", cpu_portrw_write),
-      KORVU_NATIVE("cpu_read_register", cpu_read_register_real),
-      KORVU_NATIVE("memory_finalize", memory_finalize_real),
-      KORVU_NATIVE("ram_byte", ram_byte_real),
-      KORVU_NATIVE("ram_image_byte", ram_image_byte),
-      KORVU_NATIVE("ram_job_writes", ram_job_writes),
-  };
-  script_register_all(vm, natives);
-}
+void workram_natives_register(HSQUIRRELVM vm, script_run run) { script_register_natives(vm, workram_natives, run); }

@@ -1,7 +1,8 @@
+// The natives of the work-RAM jobs' two runs, for a read and a write alike.
 #pragma once
 
 #include "script/squirrel_narrow.h"
 
-void workram_bind_test(HSQUIRRELVM vm);
-void workram_bind_read(HSQUIRRELVM vm);
-void workram_bind_write(HSQUIRRELVM vm);
+#include "script/script_host.h"
+
+void workram_natives_register(HSQUIRRELVM vm, script_run run);

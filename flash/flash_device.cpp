@@ -42,11 +42,11 @@ bool read_integer(HSQUIRRELVM vm, const SQChar* key, SQInteger& value) {
   return true;
 }
 
-bool read_bool(HSQUIRRELVM vm, const SQChar* key, uint8_t& value) {
+bool read_bool(HSQUIRRELVM vm, const SQChar* key, bool& value) {
   if (!read_key(vm, key, OT_BOOL)) return false;
   SQBool b = SQFalse;
   sq_getbool(vm, -1, &b);
-  value = b ? 1 : 0;
+  value = b != SQFalse;
   sq_pop(vm, 1);
   return true;
 }

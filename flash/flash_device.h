@@ -6,12 +6,12 @@
 #include <string>
 
 struct flash_device {
-  std::string name;      // the name it was looked up by
-  int32_t capacity = 0;  // bytes; an image memory larger than this is refused
-  int32_t pagesize = 0;  // handed to the reader's flash configuration
+  std::string name;            // the name it was looked up by
+  int32_t capacity = 0;        // bytes; an image memory larger than this is refused
+  int32_t pagesize = 0;        // handed to the reader's flash configuration
   int32_t erase_wait = 0;
-  uint8_t erase_require = 0;  // erase before programming; erased bytes read 0xFF
-  uint8_t retry = 0;          // handed to the reader's flash configuration
+  bool erase_require = false;  // erase before programming; erased bytes read 0xFF
+  bool retry = false;          // handed to the reader's flash configuration
   uint8_t id_manufacurer = 0;
   uint8_t id_device = 0;
   int32_t command_mask = 0;

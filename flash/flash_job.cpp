@@ -1,11 +1,9 @@
 #include "flash/flash_job.h"
 
-#include "engine/reader_session.h"
-#include "engine/shared_natives.h"
+#include "engine/job_run.h"
 #include "flash/flash_natives.h"
 #include "image/ines.h"
 #include "reader/reader_ops.h"
-#include "script/script_host.h"
 
 namespace {
 
@@ -24,22 +22,15 @@ bool image_size_check(program_request& request, flash_region& region, const rom_
   return false;
 }
 
-using native_binder = void (*)(HSQUIRRELVM vm);
-
-bool run_core_entry(program_request& request, native_binder bind, const SQChar* entry, bool real) {
+bool run_core_entry(program_request& request, script_run run, const SQChar* entry) {
   request.reading_back = false;
-  script_vm vm(&request.log, &request.control);
-  bind(vm);
-  request.real_vm = real ? static_cast<HSQUIRRELVM>(vm) : nullptr;
-  if (!script_load(vm, request.core_script)) {
-    if (!request.control.failing()) log_printf(request.log, "flash core script error\n");
-    return false;
-  }
   const flash_region& cpu = request.cpu;
   const flash_region& ppu = request.ppu;
-  return script_call(vm, entry, &request, request.script_path,
-                     {request.mapper, static_cast<SQInteger>(cpu.transfer), cpu.size, cpu.device.capacity,
-                      static_cast<SQInteger>(ppu.transfer), ppu.size, ppu.device.capacity});
+  return job_script_run(request, flash_natives_register, run,
+                        {entry,
+                         "flash core script error\n",
+                         {request.mapper, static_cast<SQInteger>(cpu.transfer), cpu.size, cpu.device.capacity,
+                          static_cast<SQInteger>(ppu.transfer), ppu.size, ppu.device.capacity}});
 }
 
 bool totals_fit(program_request& request, const flash_region& region, const char* format) {
@@ -59,6 +50,21 @@ const char* success_text(const program_request& request) {
   return request.compare ? "programmed and read back equal" : "programmed; a page of every bank read back";
 }
 
+bool flash_test_run(program_request& request) {
+  return run_core_entry(request, script_run::test, _SC("testrun")) &&
+         totals_fit(request, request.cpu, "logical error: cpu_programsize is not connected 0x%06x/0x%06x\n") &&
+         totals_fit(request, request.ppu, "logical error: ppu_programsize is not connected 0x%06x/0x%06x\n");
+}
+
+bool flash_real_run(program_request& request) {
+  gauge_prepare(request.cpu);
+  gauge_prepare(request.ppu);
+  return run_core_entry(request, script_run::real, _SC("program")) && !request.verify_failed;
+}
+
+// The test run asks the cartridge for its mirroring; the reader's init is the dump's.
+constexpr job_procedure<program_request> flash_procedure = {flash_test_run, flash_real_run, false, true};
+
 }  // namespace
 
 bool flash_program_job(program_request& request) {
@@ -75,33 +81,7 @@ bool flash_program_job(program_request& request) {
   if (!image_size_check(request, request.cpu, image.program_rom)) return false;
   request.ppu.name = "Charcter Flash";
   if (!image_size_check(request, request.ppu, image.character_rom)) return false;
-  if (request.control.cancelled()) return false;
-
-  reader_session<program_request> reader(request);
-  if (!reader.open()) {
-    log_printf(request.log, "reader open error\n");
-    return false;
-  }
-  bool connected = false;
-  reader.guarded([&] { connected = connection_test(request.reader, request.log, request.cpu.bus, request.ppu.bus); });
-  reader.raise_pending();
-  if (!connected) return false;
-
-  const bool tested = run_core_entry(request, flash_bind_test, _SC("testrun"), false);
-  reader.raise_pending();
-  if (!tested) return false;
-  if (!totals_fit(request, request.cpu, "logical error: cpu_programsize is not connected 0x%06x/0x%06x\n") ||
-      !totals_fit(request, request.ppu, "logical error: ppu_programsize is not connected 0x%06x/0x%06x\n"))
-    return false;
-
-  gauge_prepare(request.cpu);
-  gauge_prepare(request.ppu);
-  const bool ran = run_core_entry(request, flash_bind_real, _SC("program"), true);
-  request.real_vm = nullptr;
-  reader.raise_pending();
-  reader.close();
-  const bool succeeded = ran && !request.verify_failed && !request.control.cancelled();
-  request.real_run = succeeded ? run_outcome::succeeded : run_outcome::failed;
-  if (succeeded) log_printf(request.log, "%s\n", success_text(request));
+  if (!job_run(request, flash_procedure)) return false;
+  if (request.real_run == run_outcome::succeeded) log_printf(request.log, "%s\n", success_text(request));
   return true;
 }

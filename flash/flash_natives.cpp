@@ -31,11 +31,6 @@ constexpr int32_t reader_page = 256;
 constexpr int64_t busy_factor = 20;
 constexpr int64_t busy_floor_ms = 1000;
 
-program_request* job(HSQUIRRELVM vm) {
-  program_request* request = nullptr;
-  return SQ_SUCCEEDED(script_job_arg(vm, &request)) ? request : nullptr;
-}
-
 // The dummy reader has no chips: the checks that read one are skipped, and say so.
 bool without_chips(const program_request& request) { return request.ops == &reader_dummy; }
 
@@ -46,19 +41,15 @@ SQRESULT refuse(HSQUIRRELVM vm, program_request& request) {
   return sq_throwerror(vm, _SC("job refused"));
 }
 
-SQInteger refuse_with(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
+SQInteger refuse_with(HSQUIRRELVM vm, program_request& request) {
   const SQChar* text = nullptr;
-  if (sq_gettop(vm) != 3 || SQ_FAILED(sq_getstring(vm, 3, &text))) return sq_throwerror(vm, _SC("argument type error"));
-  log_printf(request->log, "%s\n", text);
-  return refuse(vm, *request);
+  if (SQ_FAILED(sq_getstring(vm, 3, &text))) return sq_throwerror(vm, _SC("argument type error"));
+  log_printf(request.log, "%s\n", text);
+  return refuse(vm, request);
 }
 
-SQInteger any_mapper(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
-  sq_pushbool(vm, request->any_mapper ? SQTrue : SQFalse);
+SQInteger any_mapper(HSQUIRRELVM vm, program_request& request) {
+  sq_pushbool(vm, request.any_mapper ? SQTrue : SQFalse);
   return 1;
 }
 
@@ -79,11 +70,6 @@ bool overdue(program_request& request, flash_region& region) {
   return true;
 }
 
-SQRESULT stop_if_failing(HSQUIRRELVM vm, const program_request& request) {
-  if (!request.control.failing()) return SQ_OK;
-  return sq_throwerror(vm, request.control.failing_text());
-}
-
 char mirroring_letter(uint8_t code) {
   switch (code) {
     case 5:
@@ -97,25 +83,21 @@ char mirroring_letter(uint8_t code) {
   }
 }
 
-SQInteger vram_mirrorfind(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
-  const char cartridge = mirroring_letter(request->ops->vram_connection(request->reader));
-  const char image = request->mirroring == 1 ? 'V' : 'H';
+SQInteger vram_mirrorfind(HSQUIRRELVM, program_request& request) {
+  const char cartridge = mirroring_letter(request.ops->vram_connection(request.reader));
+  const char image = request.mirroring == 1 ? 'V' : 'H';
   if (cartridge != image) {
-    log_printf(request->log, "warning: vram connection is unmmacted\n");
-    log_printf(request->log, "cartridge:%c romimage:%c\n", cartridge, image);
+    log_printf(request.log, "warning: vram connection is unmmacted\n");
+    log_printf(request.log, "cartridge:%c romimage:%c\n", cartridge, image);
   }
   return 0;
 }
 
 template <region_of side>
-SQInteger command_register(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
+SQInteger command_register(HSQUIRRELVM vm, program_request& request) {
   SQInteger number = 0, base = 0, window = 0;
   if (SQ_FAILED(script_int_args(vm, {&number, &base, &window}))) return SQ_ERROR;
-  flash_region& region = request->*side;
+  flash_region& region = request.*side;
   const int32_t address = static_cast<int32_t>((number & (window - 1)) | base);
   switch (number) {
     case 0x0000:
@@ -138,10 +120,8 @@ SQInteger command_register(HSQUIRRELVM vm) {
 
 // The chip chosen for this bus, for the core script's checks against the board.
 template <region_of side>
-SQInteger device_get(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
-  const flash_device& device = (request->*side).device;
+SQInteger device_get(HSQUIRRELVM vm, program_request& request) {
+  const flash_device& device = (request.*side).device;
   sq_newtable(vm);
   sq_pushstring(vm, _SC("name"), -1);
   sq_pushstring(vm, device.name.c_str(), -1);
@@ -153,16 +133,14 @@ SQInteger device_get(HSQUIRRELVM vm) {
 }
 
 template <region_of side, const program_ranges& ranges>
-SQInteger program_check(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
+SQInteger program_check(HSQUIRRELVM vm, program_request& request) {
   SQInteger address = 0, length = 0;
   if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
   if (SQ_FAILED(script_range_check(vm, _SC("length"), length, ranges.length))) return SQ_ERROR;
   if (ranges.address.minimum <= address && address + length <= ranges.address.maximum) {
-    if (request->reading_back) return 0;
+    if (request.reading_back) return 0;
     // No flash board takes 2 GiB; a script looping past that has lost count.
-    int32_t& counted = (request->*side).counted;
+    int32_t& counted = (request.*side).counted;
     if (counted > INT32_MAX - length) return sq_throwerror(vm, _SC("program requests add up to more than 2 GiB"));
     counted += static_cast<int32_t>(length);
     return 0;
@@ -173,71 +151,63 @@ SQInteger program_check(HSQUIRRELVM vm) {
 
 void config_send(program_request& request, flash_region& region) {
   region.bus->flash_config(request.reader, region.command_0000, region.command_2aaa, region.command_5555,
-                           region.device.pagesize, region.device.retry != 0);
+                           region.device.pagesize, region.device.retry);
   region.config_pending = false;
 }
 
 bool read_back(program_request& request, flash_region& region, int32_t address, int32_t length);
 
 template <region_of side>
-SQInteger program_start(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
-  flash_region& region = request->*side;
+SQInteger program_start(HSQUIRRELVM vm, program_request& request) {
+  flash_region& region = request.*side;
   SQInteger address = 0, length = 0;
   if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
   if (region.size <= 0) {
-    log_printf(request->log, "%s has no image data to program\n", region.name);
+    log_printf(request.log, "%s has no image data to program\n", region.name);
     return sq_throwerror(vm, _SC("script logical error"));
   }
-  if (request->reading_back) {
-    if (without_chips(*request)) return 0;
-    return read_back(*request, region, int32_t(address), int32_t(length)) ? 0 : refuse(vm, *request);
+  if (request.reading_back) {
+    if (without_chips(request)) return 0;
+    return read_back(request, region, int32_t(address), int32_t(length)) ? 0 : refuse(vm, request);
   }
   // Only a script thread can wait for its chip; the main flow would stop the whole run.
-  if (vm == request->real_vm) return sq_throwerror(vm, _SC("program requests must be made from a script thread"));
+  if (!script_is_thread(vm)) return sq_throwerror(vm, _SC("program requests must be made from a script thread"));
   region.address = static_cast<int32_t>(address);
   region.length = static_cast<int32_t>(length);
-  region.compare_address = region.address;
-  region.compare_length = region.length;
   region.compare_offset = region.offset % region.size;
-  if (region.config_pending) config_send(*request, region);
+  if (region.config_pending) config_send(request, region);
   return sq_suspendvm(vm);
 }
 
 // Before the first erase: a chip that is not the chosen device would take
 // the wrong commands, or none, and a smaller one would hold half the image.
 template <region_of side>
-SQInteger identify(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
-  flash_region& region = request->*side;
+SQInteger identify(HSQUIRRELVM vm, program_request& request) {
+  flash_region& region = request.*side;
   const flash_device& chosen = region.device;
-  if (without_chips(*request)) {
-    log_printf(request->log, "%s identity check skipped: the dummy reader has no chip\n", region.name);
+  if (without_chips(request)) {
+    log_printf(request.log, "%s identity check skipped: the dummy reader has no chip\n", region.name);
     return 0;
   }
-  config_send(*request, region);
+  config_send(request, region);
   uint8_t answer[2] = {};
-  region.bus->flash_query(request->reader, answer);
+  region.bus->flash_query(request.reader, answer);
   if (answer[0] == chosen.id_manufacurer && answer[1] == chosen.id_device) return 0;
-  const std::string known = flash_device_names_of(answer[0], answer[1], request->device_table);
-  log_printf(request->log,
+  const std::string known = flash_device_names_of(answer[0], answer[1], request.device_table);
+  log_printf(request.log,
              "%s: the chip answers the IDs 0x%02x 0x%02x (%s), not those of the chosen %s (0x%02x 0x%02x);"
              " nothing was erased\n",
              region.name, answer[0], answer[1], known.empty() ? "no device of the table" : known.c_str(),
              chosen.name.c_str(), chosen.id_manufacurer, chosen.id_device);
-  return refuse(vm, *request);
+  return refuse(vm, request);
 }
 
 template <region_of side>
-SQInteger erase_start(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
-  flash_region& region = request->*side;
-  config_send(*request, region);
+SQInteger erase_start(HSQUIRRELVM, program_request& request) {
+  flash_region& region = request.*side;
+  config_send(request, region);
   if (region.device.erase_require) {
-    region.bus->flash_erase(request->reader, region.command_2aaa, false);
+    region.bus->flash_erase(request.reader, region.command_2aaa, false);
     region.busy_since = std::chrono::steady_clock::now();
     region.progress.caption("erasing ");
     region.erase_check = true;
@@ -245,16 +215,14 @@ SQInteger erase_start(HSQUIRRELVM vm) {
   return 0;
 }
 
-SQInteger erase_wait(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
+SQInteger erase_wait(HSQUIRRELVM vm, program_request& request) {
   uint8_t busy[2] = {1, 1};
   while (busy[0] != 0 && busy[1] != 0) {
-    if (SQ_FAILED(stop_if_failing(vm, *request))) return SQ_ERROR;
-    if ((busy[0] && overdue(*request, request->cpu)) || (busy[1] && overdue(*request, request->ppu)))
-      return refuse(vm, *request);
+    if (SQ_FAILED(script_native_refusal(vm))) return SQ_ERROR;
+    if ((busy[0] && overdue(request, request.cpu)) || (busy[1] && overdue(request, request.ppu)))
+      return refuse(vm, request);
     std::this_thread::sleep_for(erase_poll);
-    request->ops->flash_status(request->reader, busy);
+    request.ops->flash_status(request.reader, busy);
   }
   return 0;
 }
@@ -269,7 +237,7 @@ void program_block(program_request& request, flash_region& region) {
     source = page;
   }
   const int32_t n = region.bus->flash_program(request.reader, &region.progress, region.address, region.length, source,
-                                              false, region.device.erase_require != 0);
+                                              false, region.device.erase_require);
   region.busy_since = std::chrono::steady_clock::now();
   region.address += n;
   region.programmed += n;
@@ -355,36 +323,33 @@ SQInteger thread_resume(program_request& request, HSQUIRRELVM thread) {
   return state;
 }
 
-SQInteger program_main(HSQUIRRELVM vm) {
-  if (sq_gettop(vm) != 4) return sq_throwerror(vm, _SC("argument number error"));
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
+SQInteger program_main(HSQUIRRELVM vm, program_request& request) {
   HSQUIRRELVM threads[2] = {};
   if (sq_gettype(vm, 3) != OT_THREAD || sq_gettype(vm, 4) != OT_THREAD) return sq_throwerror(vm, _SC("thread error"));
   sq_getthread(vm, 3, &threads[0]);
   sq_getthread(vm, 4, &threads[1]);
-  flash_region* regions[2] = {&request->cpu, &request->ppu};
+  flash_region* regions[2] = {&request.cpu, &request.ppu};
   SQInteger states[2] = {sq_getvmstate(threads[0]), sq_getvmstate(threads[1])};
 
   while (states[0] != SQ_VMSTATE_IDLE || states[1] != SQ_VMSTATE_IDLE) {
-    if (SQ_FAILED(stop_if_failing(vm, *request))) return SQ_ERROR;
+    if (SQ_FAILED(script_native_refusal(vm))) return SQ_ERROR;
     std::this_thread::sleep_for(program_poll);
     uint8_t busy[2] = {1, 1};
-    request->ops->flash_status(request->reader, busy);
+    request.ops->flash_status(request.reader, busy);
     for (int chip = 0; chip < 2; ++chip) {
       if (states[chip] == SQ_VMSTATE_IDLE) continue;
       flash_region& region = *regions[chip];
       if (busy[chip] != 0) {
-        if (overdue(*request, region)) return refuse(vm, *request);
+        if (overdue(request, region)) return refuse(vm, request);
         continue;
       }
-      if (region.erase_check && !erase_verified(*request, region)) return refuse(vm, *request);
+      if (region.erase_check && !erase_verified(request, region)) return refuse(vm, request);
       if (region.length > 0) {
-        program_block(*request, region);
+        program_block(request, region);
         continue;
       }
-      states[chip] = thread_resume(*request, threads[chip]);
-      if (SQ_FAILED(stop_if_failing(vm, *request))) return SQ_ERROR;
+      states[chip] = thread_resume(request, threads[chip]);
+      if (SQ_FAILED(script_native_refusal(vm))) return SQ_ERROR;
     }
   }
   return 0;
@@ -393,86 +358,57 @@ SQInteger program_main(HSQUIRRELVM vm) {
 // From here on the script's requests read the chips back (test run: are no
 // longer counted). A chip still in its last write cycle would answer its
 // status instead of its data: both are waited for first.
-SQInteger read_back_begin_test(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
-  request->reading_back = true;
+SQInteger read_back_begin_test(HSQUIRRELVM, program_request& request) {
+  request.reading_back = true;
   return 0;
 }
 
-SQInteger read_back_begin(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  if (!request) return SQ_ERROR;
-  if (request->verify_failed) return refuse(vm, *request);  // already reported
-  request->reading_back = true;
-  if (without_chips(*request)) {
-    log_printf(request->log, "read-back skipped: the dummy reader has no chips\n");
+SQInteger read_back_begin(HSQUIRRELVM vm, program_request& request) {
+  if (request.verify_failed) return refuse(vm, request);  // already reported
+  request.reading_back = true;
+  if (without_chips(request)) {
+    log_printf(request.log, "read-back skipped: the dummy reader has no chips\n");
     return 0;
   }
   uint8_t busy[2] = {1, 1};
-  for (request->ops->flash_status(request->reader, busy); busy[0] != 0 || busy[1] != 0;
-       request->ops->flash_status(request->reader, busy)) {
-    if (SQ_FAILED(stop_if_failing(vm, *request))) return SQ_ERROR;
-    if ((busy[0] && overdue(*request, request->cpu)) || (busy[1] && overdue(*request, request->ppu)))
-      return refuse(vm, *request);
+  for (request.ops->flash_status(request.reader, busy); busy[0] != 0 || busy[1] != 0;
+       request.ops->flash_status(request.reader, busy)) {
+    if (SQ_FAILED(script_native_refusal(vm))) return SQ_ERROR;
+    if ((busy[0] && overdue(request, request.cpu)) || (busy[1] && overdue(request, request.ppu)))
+      return refuse(vm, request);
     std::this_thread::sleep_for(program_poll);
   }
-  for (flash_region* region : {&request->cpu, &request->ppu}) {
+  for (flash_region* region : {&request.cpu, &request.ppu}) {
     region->offset = 0;
     region->checked = 0;
     // A whole read-back takes about as long as the programming: the gauge shows it.
-    if (request->compare) region->progress.restart();
+    if (request.compare) region->progress.restart();
     region->progress.caption("checking ");
   }
   return 0;
 }
 
-SQInteger cpu_write_real(HSQUIRRELVM vm) {
-  program_request* request = job(vm);
-  return request ? cpu_write_to(vm, request->reader, request->cpu.bus) : SQ_ERROR;
-}
-
-constexpr native_binding test_natives[] = {
-    KORVU_NATIVE("cpu_write", cpu_write_test),
-    KORVU_NATIVE("cpu_command", command_register<cpu_side>),
-    KORVU_NATIVE("ppu_command", command_register<ppu_side>),
-    KORVU_NATIVE("cpu_device", device_get<cpu_side>),
-    KORVU_NATIVE("ppu_device", device_get<ppu_side>),
-    KORVU_NATIVE("cpu_program", (program_check<cpu_side, cpu_ranges>)),
-    KORVU_NATIVE("ppu_program", (program_check<ppu_side, ppu_ranges>)),
-    KORVU_NATIVE("cpu_erase", native_nothing),
-    KORVU_NATIVE("ppu_erase", native_nothing),
-    KORVU_NATIVE("erase_wait", native_nothing),
-    KORVU_NATIVE("program_main", native_nothing),
-    KORVU_NATIVE("vram_mirrorfind", vram_mirrorfind),
-    KORVU_NATIVE("cpu_identify", native_nothing),
-    KORVU_NATIVE("ppu_identify", native_nothing),
-    KORVU_NATIVE("read_back_begin", read_back_begin_test),
-    KORVU_NATIVE("refuse", refuse_with),
-    KORVU_NATIVE("any_mapper", any_mapper),
-};
-
-constexpr native_binding real_natives[] = {
-    KORVU_NATIVE("cpu_write", cpu_write_real),
-    KORVU_NATIVE("cpu_command", command_register<cpu_side>),
-    KORVU_NATIVE("ppu_command", command_register<ppu_side>),
-    KORVU_NATIVE("cpu_device", device_get<cpu_side>),
-    KORVU_NATIVE("ppu_device", device_get<ppu_side>),
-    KORVU_NATIVE("cpu_program", program_start<cpu_side>),
-    KORVU_NATIVE("ppu_program", program_start<ppu_side>),
-    KORVU_NATIVE("cpu_erase", erase_start<cpu_side>),
-    KORVU_NATIVE("ppu_erase", erase_start<ppu_side>),
-    KORVU_NATIVE("erase_wait", erase_wait),
-    KORVU_NATIVE("program_main", program_main),
-    KORVU_NATIVE("vram_mirrorfind", native_nothing),
-    KORVU_NATIVE("cpu_identify", identify<cpu_side>),
-    KORVU_NATIVE("ppu_identify", identify<ppu_side>),
-    KORVU_NATIVE("read_back_begin", read_back_begin),
-    KORVU_NATIVE("refuse", refuse_with),
-    KORVU_NATIVE("any_mapper", any_mapper),
+const job_native<program_request> flash_natives[] = {
+    {_SC("cpu_write"), cpu_write_arguments, cpu_write_test, cpu_write_direct},
+    {_SC("cpu_command"), exactly(3), command_register<cpu_side>, command_register<cpu_side>},
+    {_SC("ppu_command"), exactly(3), command_register<ppu_side>, command_register<ppu_side>},
+    {_SC("cpu_device"), exactly(0), device_get<cpu_side>, device_get<cpu_side>},
+    {_SC("ppu_device"), exactly(0), device_get<ppu_side>, device_get<ppu_side>},
+    {_SC("cpu_program"), exactly(2), program_check<cpu_side, cpu_ranges>, program_start<cpu_side>},
+    {_SC("ppu_program"), exactly(2), program_check<ppu_side, ppu_ranges>, program_start<ppu_side>},
+    {_SC("cpu_erase"), exactly(0), native_nothing, erase_start<cpu_side>},
+    {_SC("ppu_erase"), exactly(0), native_nothing, erase_start<ppu_side>},
+    {_SC("erase_wait"), exactly(0), native_nothing, erase_wait},
+    {_SC("program_main"), exactly(2), native_nothing, program_main},
+    // The test run's check reads the cartridge's wiring: the reader is open for it.
+    {_SC("vram_mirrorfind"), exactly(0), vram_mirrorfind, native_nothing},
+    {_SC("cpu_identify"), exactly(0), native_nothing, identify<cpu_side>},
+    {_SC("ppu_identify"), exactly(0), native_nothing, identify<ppu_side>},
+    {_SC("read_back_begin"), exactly(0), read_back_begin_test, read_back_begin},
+    {_SC("refuse"), exactly(1), refuse_with, refuse_with},
+    {_SC("any_mapper"), exactly(0), any_mapper, any_mapper},
 };
 
 }  // namespace
 
-void flash_bind_test(HSQUIRRELVM vm) { script_register_all(vm, test_natives); }
-void flash_bind_real(HSQUIRRELVM vm) { script_register_all(vm, real_natives); }
+void flash_natives_register(HSQUIRRELVM vm, script_run run) { script_register_natives(vm, flash_natives, run); }

@@ -5,5 +5,6 @@
 
 #include "script/squirrel_narrow.h"
 
-void flash_bind_test(HSQUIRRELVM vm);
-void flash_bind_real(HSQUIRRELVM vm);
+#include "script/script_host.h"
+
+void flash_natives_register(HSQUIRRELVM vm, script_run run);

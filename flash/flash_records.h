@@ -9,10 +9,6 @@
 #include "engine/records.h"
 #include "flash/flash_device.h"
 
-struct bus_ops;
-struct reader_ops;
-struct reader_handle;
-
 // Transfer modes of a chip, as the core script sees them; the script decides what each programs.
 enum class transfer_mode : int32_t { empty = 0, top = 1, bottom = 2, full = 3 };
 
@@ -29,9 +25,7 @@ struct flash_region {
   int32_t length = 0;             // bytes of the current request not yet sent
   int32_t counted = 0;            // test run: bytes requested; real run: the gauge's total
   int32_t programmed = 0;
-  int32_t compare_address = 0;
-  int32_t compare_length = 0;
-  int32_t compare_offset = 0;
+  int32_t compare_offset = 0;  // image offset of the current program request
   bool config_pending = true;
   int32_t command_0000 = 0;
   int32_t command_2aaa = 0;
@@ -42,27 +36,15 @@ struct flash_region {
   std::chrono::steady_clock::time_point busy_since{};  // when the chip was last given work
 };
 
-struct program_request {
-  std::string script_path;
-  std::string image_path;
-  reader_handle* reader = nullptr;
-  const reader_ops* ops = nullptr;
+struct program_request : job_context {
+  program_request() : job_context("programcore.nut") {}
   flash_region cpu;
   flash_region ppu;
   int32_t mapper = 0;
-  int32_t mirroring = 0;  // 1 vertical
-  bool compare = false;
-  bool any_mapper = false; // program an image whose mapper the board script does not name
-  log_sink log;
-
-  std::string core_script = "programcore.nut";
+  int32_t mirroring = 0;    // 1 vertical
+  bool compare = false;     // every programmed byte read back, not a page of every bank
+  bool any_mapper = false;  // program an image whose mapper the board script does not name
   std::string device_table = flash_device_file;  // names the chip that answered an identity check
-  run_outcome real_run = run_outcome::not_run;
   bool verify_failed = false;  // a check failed, or a script thread raised
   bool reading_back = false;   // the script's requests now read the chips back instead of programming
-  void* real_vm = nullptr;     // the real run's main VM: program requests must come from its threads
-  job_control control;
 };
-
-// The reader kind a job uses, and each chip's bus on it.
-void program_request_use_reader(program_request& request, const reader_ops* ops);

@@ -12,6 +12,7 @@ namespace {
 
 // What every VM of a job shares, script threads included.
 struct vm_binding {
+  HSQUIRRELVM main;  // the VM the job opened; the others are its script threads
   const log_sink* log;
   job_control* control;
   bool reported = false;       // the last failure's message was printed
@@ -110,7 +111,7 @@ constexpr SQUnsignedInteger script_memory_limit = 256u << 20;
 HSQUIRRELVM script_open(const log_sink* sink, job_control* control) {
   HSQUIRRELVM vm = sq_open(1024);
   sq_setforeignptr(vm, const_cast<log_sink*>(sink));
-  sq_setsharedforeignptr(vm, new vm_binding{sink, control, false, {}});
+  sq_setsharedforeignptr(vm, new vm_binding{vm, sink, control, false, {}});
   sq_setprintfunc(vm, vm_print, vm_error);
   sq_setmemorylimit(script_memory_limit);
   script_stop_install(vm);
@@ -128,10 +129,13 @@ HSQUIRRELVM script_open(const log_sink* sink, job_control* control) {
   return vm;
 }
 
-void script_register(HSQUIRRELVM vm, const SQChar* name, SQFUNCTION function) {
+void script_register_native(HSQUIRRELVM vm, const SQChar* name, SQFUNCTION call, const void* row, script_run run) {
   sq_pushroottable(vm);
   sq_pushstring(vm, name, -1);
-  sq_newclosure(vm, function, 0);
+  // A closure's free variables are stored in the reverse order of their pushing.
+  sq_pushinteger(vm, static_cast<SQInteger>(run));
+  sq_pushuserpointer(vm, const_cast<void*>(row));
+  sq_newclosure(vm, call, 2);
   sq_newslot(vm, -3, SQFalse);
   sq_pop(vm, 1);
 }
@@ -174,6 +178,11 @@ void script_banner(const log_sink& sink) {
   sink.print(sink.user_data, "%s\n", SQUIRREL_COPYRIGHT);
 }
 
+bool script_is_thread(HSQUIRRELVM vm) {
+  const vm_binding* b = binding(vm);
+  return b && vm != b->main;
+}
+
 job_control* script_control(HSQUIRRELVM vm) {
   const vm_binding* b = binding(vm);
   return b ? b->control : nullptr;
@@ -203,9 +212,31 @@ SQRESULT script_job_arg(HSQUIRRELVM vm, void** destination) {
   return SQ_OK;
 }
 
+SQRESULT script_native_open(HSQUIRRELVM vm, const void** row, script_run* run, void** job) {
+  // The closure's free variables follow the script's arguments: the row, then the run.
+  const SQInteger top = sq_gettop(vm);
+  SQUserPointer row_pointer = nullptr;
+  SQInteger run_number = 0;
+  sq_getuserpointer(vm, top - 1, &row_pointer);
+  sq_getinteger(vm, top, &run_number);
+  sq_pop(vm, 2);
+  *row = row_pointer;
+  *run = static_cast<script_run>(run_number);
+  if (const SQRESULT refused = script_native_refusal(vm); SQ_FAILED(refused)) return refused;
+  return script_job_arg(vm, job);
+}
+
+SQInteger script_argument_count(HSQUIRRELVM vm) { return sq_gettop(vm) - 2; }
+
+SQRESULT script_argument_check(HSQUIRRELVM vm, argument_count arguments) {
+  const SQInteger count = script_argument_count(vm);
+  if (count < arguments.least || count > arguments.most) return sq_throwerror(vm, _SC("argument number error"));
+  return SQ_OK;
+}
+
 SQRESULT script_int_args(HSQUIRRELVM vm, std::initializer_list<SQInteger*> destinations) {
-  const SQInteger count = static_cast<SQInteger>(destinations.size());
-  if (sq_gettop(vm) != count + 2) return sq_throwerror(vm, _SC("argument number error"));
+  if (script_argument_count(vm) < static_cast<SQInteger>(destinations.size()))
+    return sq_throwerror(vm, _SC("argument number error"));
   SQInteger position = 3;
   for (SQInteger* destination : destinations) {
     if (sq_gettype(vm, position) != OT_INTEGER) return sq_throwerror(vm, _SC("argument type error"));

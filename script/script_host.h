@@ -4,6 +4,7 @@
 
 #include "script/squirrel_narrow.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -19,7 +20,6 @@ struct value_range {
 };
 
 HSQUIRRELVM script_open(const log_sink* sink, job_control* control = nullptr);
-void script_register(HSQUIRRELVM vm, const SQChar* name, SQFUNCTION function);
 bool script_load(HSQUIRRELVM vm, const std::string& file_name);
 bool script_call(HSQUIRRELVM vm, const SQChar* entry, void* job, const std::string& script_path,
                  const std::vector<SQInteger>& integers);
@@ -39,23 +39,48 @@ class script_vm {
   HSQUIRRELVM vm_;
 };
 
+// True for a VM that a script made with newthread.
+bool script_is_thread(HSQUIRRELVM vm);
+
 // The job's control record of the VM (or of the VM a script thread belongs to); may be null.
 job_control* script_control(HSQUIRRELVM vm);
 
 // Argument helpers: position 1 is `this`, 2 the job record, 3 onward the script's arguments.
 SQRESULT script_job_arg(HSQUIRRELVM vm, void** destination);
+// One integer per destination from position 3 on; the count is the native's row's to check.
 SQRESULT script_int_args(HSQUIRRELVM vm, std::initializer_list<SQInteger*> destinations);
 bool script_int_at(HSQUIRRELVM vm, SQInteger position, SQInteger* destination);
+// The script's arguments after the job record.
+SQInteger script_argument_count(HSQUIRRELVM vm);
 SQRESULT script_range_check(HSQUIRRELVM vm, const SQChar* name, SQInteger value, value_range range);
 void script_vm_print(HSQUIRRELVM vm, const SQChar* format, ...);
 
-template <typename T>
-SQRESULT script_job_arg(HSQUIRRELVM vm, T** destination) {
-  void* job = nullptr;
-  const SQRESULT result = script_job_arg(vm, &job);
-  *destination = static_cast<T*>(job);
-  return result;
-}
+// Which of a job's two script runs a VM makes: the test run checks what the
+// script asks for without a cartridge, the real run does it.
+enum class script_run { test, real };
+
+// How many arguments a native takes after the job record.
+struct argument_count {
+  SQInteger least;
+  SQInteger most;
+};
+constexpr argument_count exactly(SQInteger count) { return {count, count}; }
+
+// One native of a job: its name, its arguments, and what it does in each run.
+template <typename Job>
+struct job_native {
+  const SQChar* name;
+  argument_count arguments;
+  SQInteger (*test)(HSQUIRRELVM vm, Job& job);
+  SQInteger (*real)(HSQUIRRELVM vm, Job& job);
+};
+
+// What every native call does before the native: the row and the run taken
+// from the closure, the job's failure or cancel raised, the job record and the
+// argument count checked. SQ_OK with row, run and job set, else the raise.
+SQRESULT script_native_open(HSQUIRRELVM vm, const void** row, script_run* run, void** job);
+SQRESULT script_argument_check(HSQUIRRELVM vm, argument_count arguments);
+void script_register_native(HSQUIRRELVM vm, const SQChar* name, SQFUNCTION call, const void* row, script_run run);
 
 // Keeps C++ exceptions out of the VM. A reader error is kept as the job's
 // pending error; from then on, and after a cancel, every native raises at
@@ -63,11 +88,16 @@ SQRESULT script_job_arg(HSQUIRRELVM vm, T** destination) {
 SQRESULT script_native_failure(HSQUIRRELVM vm, const job_error& error);
 SQRESULT script_native_refusal(HSQUIRRELVM vm);
 
-template <SQInteger (*native)(HSQUIRRELVM)>
-SQInteger script_guarded(HSQUIRRELVM vm) {
-  if (const SQRESULT refused = script_native_refusal(vm); refused < 0) return refused;
+template <typename Job>
+SQInteger script_native_call(HSQUIRRELVM vm) {
+  const void* untyped_row = nullptr;
+  script_run run = script_run::test;
+  void* job = nullptr;
+  if (SQ_FAILED(script_native_open(vm, &untyped_row, &run, &job))) return SQ_ERROR;
+  const job_native<Job>& row = *static_cast<const job_native<Job>*>(untyped_row);
+  if (SQ_FAILED(script_argument_check(vm, row.arguments))) return SQ_ERROR;
   try {
-    return native(vm);
+    return (run == script_run::test ? row.test : row.real)(vm, *static_cast<Job*>(job));
   } catch (const job_error& error) {
     return script_native_failure(vm, error);
   } catch (const std::exception& e) {
@@ -75,15 +105,8 @@ SQInteger script_guarded(HSQUIRRELVM vm) {
   }
 }
 
-#define KORVU_NATIVE(name, function) \
-  { _SC(name), script_guarded<function> }
-
-struct native_binding {
-  const SQChar* name;
-  SQFUNCTION function;
-};
-
-template <size_t N>
-void script_register_all(HSQUIRRELVM vm, const native_binding (&table)[N]) {
-  for (const native_binding& b : table) script_register(vm, b.name, b.function);
+// Binds every native of a job's table for one of its runs.
+template <typename Job, size_t N>
+void script_register_natives(HSQUIRRELVM vm, const job_native<Job> (&table)[N], script_run run) {
+  for (const job_native<Job>& row : table) script_register_native(vm, row.name, script_native_call<Job>, &row, run);
 }

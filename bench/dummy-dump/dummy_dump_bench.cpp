@@ -18,7 +18,7 @@ int main() {
   request.script_path = KORVU_BENCH_DIR "/big.ad";
   request.image_path = out;
   request.core_script = KORVU_DATA_DIR "/dumpcore.nut";
-  dump_request_use_reader(request, &reader_dummy);
+  job_use_reader(request, &reader_dummy);
   request.log = bench_quiet_log;
 
   const auto start = std::chrono::steady_clock::now();

@@ -79,7 +79,7 @@ double program_seconds(const std::string& image, transfer_mode prg_mode, transfe
   request.script_path = KORVU_DATA_DIR "/mmc3_flash.af";
   request.image_path = image;
   request.core_script = KORVU_DATA_DIR "/programcore.nut";
-  program_request_use_reader(request, &timed_usb);
+  job_use_reader(request, &timed_usb);
   request.compare = compare;
   checks = {&request, {}, {}};
   request.cpu.transfer = prg_mode;

@@ -41,7 +41,7 @@ class dump_page_test : public gui_fixture {
   static uint32_t dummy_nrom_crc() {
     capture_log log;
     dump_request request;
-    dump_request_use_reader(request, &reader_dummy);
+    job_use_reader(request, &reader_dummy);
     request.cpu.increase = increase_auto;
     request.log = log.sink();
     request.script_path = "nrom.ad";
@@ -249,7 +249,7 @@ TEST_F(dump_page_test, configuration_verifies_writes_nes2_and_looks_up_the_dat) 
   // The dummy reader's NROM dump, as the DAT knows it.
   capture_log headless;
   dump_request request;
-  dump_request_use_reader(request, &reader_dummy);
+  job_use_reader(request, &reader_dummy);
   request.cpu.increase = increase_auto;
   request.log = headless.sink();
   request.script_path = KORVU_DATA_DIR "/nrom.ad";

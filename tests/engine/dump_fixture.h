@@ -33,7 +33,7 @@ struct dump_fixture : ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   void use_reader(const reader_ops& ops) {
-    dump_request_use_reader(request, &ops);
+    job_use_reader(request, &ops);
   }
   void board(const std::string& name) { request.script_path = KORVU_TEST_DIR "/engine/fixtures/" + name; }
   void shipped_board(const std::string& name) { request.script_path = KORVU_DATA_DIR "/" + name; }

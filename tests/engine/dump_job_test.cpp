@@ -199,7 +199,8 @@ TEST_F(dump, ReaderErrorAtEveryOperationReachesTheCallerCleanly) {
     fake_reader_reset();
     fill_distinct(fake_reader_cartridge());
     fake_reader_cartridge().fail_at = k;
-    fake_reader_cartridge().error_text = "transfer " + std::to_string(k) + " failed";
+    // A library may fail without words: that is no less a failure.
+    fake_reader_cartridge().error_text = k % 2 ? "" : "transfer " + std::to_string(k) + " failed";
     log.text.clear();
     request.control = {};
     std::filesystem::remove(request.image_path);

@@ -29,7 +29,7 @@ program_outcome program_image(const program_choice& choice, const std::string& i
   const std::string data = KORVU_DATA_DIR;
   request.script_path = data + "/" + choice.board;
   request.image_path = image_path;
-  program_request_use_reader(request, choice.ops);
+  job_use_reader(request, choice.ops);
   request.cpu.transfer = choice.prg_mode;
   request.ppu.transfer = choice.chr_mode;
   request.compare = choice.compare;

@@ -27,7 +27,7 @@ struct job_fixture {
     request.script_path = std::to_string(banks);
     request.image_path = image;
     request.core_script = std::string(KORVU_TEST_DIR) + "/flash/fixtures/counting_core.nut";
-    program_request_use_reader(request, &reader_fake);
+    job_use_reader(request, &reader_fake);
     request.cpu.device.capacity = prg_capacity;
     request.ppu.device.capacity = 0x2000;
     request.log = log.sink();

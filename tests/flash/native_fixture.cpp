@@ -12,7 +12,7 @@
 
 native_fixture::native_fixture() {
   fake_reader_reset(0xff);  // erased flash
-  program_request_use_reader(request, &reader_fake);
+  job_use_reader(request, &reader_fake);
   request.reader = reader_fake.open(nullptr);
   request.cpu.name = "Program Flash";
   request.ppu.name = "Charcter Flash";
@@ -28,7 +28,7 @@ void native_fixture::image(std::vector<uint8_t> program, std::vector<uint8_t> ch
   request.cpu.size = int32_t(prg.size());
   request.ppu.data = chr.data();
   request.ppu.size = int32_t(chr.size());
-  request.cpu.device.erase_require = request.ppu.device.erase_require = erase_require ? 1 : 0;
+  request.cpu.device.erase_require = request.ppu.device.erase_require = erase_require;
 }
 
 bool native_fixture::run(bool real, const std::string& body) {
@@ -36,10 +36,8 @@ bool native_fixture::run(bool real, const std::string& body) {
   const std::string path = testing::TempDir() + "flash-natives-" + std::to_string(serial++) + ".nut";
   std::ofstream(path) << "function run(d, script) {\n" << body << "\n}\n";
   script_vm vm(&request.log, &request.control);
-  (real ? flash_bind_real : flash_bind_test)(vm);
-  request.real_vm = real ? static_cast<HSQUIRRELVM>(vm) : nullptr;
+  flash_natives_register(vm, real ? script_run::real : script_run::test);
   const bool ran = script_load(vm, path) && script_call(vm, _SC("run"), &request, "", {});
-  request.real_vm = nullptr;
   std::filesystem::remove(path);
   return ran;
 }

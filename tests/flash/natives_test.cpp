@@ -344,7 +344,7 @@ TEST(program_main, wants_two_threads) {
 TEST(erase, only_chips_that_need_it_are_erased) {
   native_fixture f;
   f.image(rom_fill(0x8000, 18), rom_fill(0x2000, 19), false);
-  f.request.cpu.device.erase_require = 1;
+  f.request.cpu.device.erase_require = true;
   ASSERT_TRUE(f.run(true, "cpu_erase(d); ppu_erase(d);"));
   EXPECT_EQ(fake_reader_cartridge().cpu.erases, 1);
   EXPECT_EQ(fake_reader_cartridge().ppu.erases, 0);

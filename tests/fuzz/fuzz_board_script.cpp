@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.log = fuzz_log();
     request.cpu.increase = increase_auto;
     request.ppu.increase = 1;
-    dump_request_use_reader(request, &reader_dummy);
+    job_use_reader(request, &reader_dummy);
     run_cancelled_after_a_moment(dump ? dump_run : workram_run, request);
   }
   return 0;

@@ -13,38 +13,48 @@ namespace {
 
 const std::string fixtures = KORVU_TEST_DIR "/script/fixtures/";
 
-SQInteger two(HSQUIRRELVM vm) {
-  void* job = nullptr;
+SQInteger two(HSQUIRRELVM vm, int&) {
   SQInteger a = 0;
   SQInteger b = 0;
-  if (SQ_FAILED(script_job_arg(vm, &job))) return SQ_ERROR;
-  if (SQ_FAILED(script_int_args(vm, {&a, &b}))) return SQ_ERROR;
-  return 0;
+  return script_int_args(vm, {&a, &b});
 }
 
-SQInteger check(HSQUIRRELVM vm) {
+SQInteger check(HSQUIRRELVM vm, int&) {
   SQInteger value = 0;
   if (SQ_FAILED(script_int_args(vm, {&value}))) return SQ_ERROR;
   return script_range_check(vm, _SC("address"), value, {0x4000, 0x10000});
 }
 
-SQInteger fail_reader(HSQUIRRELVM) { throw job_error("usb transfer failed"); }
+SQInteger fail_reader(HSQUIRRELVM, int&) { throw job_error("usb transfer failed"); }
+
+// Each run calls its own function: the job counts which ran.
+SQInteger count_test(HSQUIRRELVM, int& job) {
+  job += 1;
+  return 0;
+}
+SQInteger count_real(HSQUIRRELVM, int& job) {
+  job += 100;
+  return 0;
+}
+
+const job_native<int> natives[] = {
+    {_SC("two"), exactly(2), two, two},
+    {_SC("check"), exactly(1), check, check},
+    {_SC("fail_reader"), exactly(0), fail_reader, fail_reader},
+    {_SC("count"), {0, 1}, count_test, count_real},
+};
 
 struct host : ::testing::Test {
   capture_log log;
   log_sink sink = log.sink();
   job_control control;
 
-  bool run(const char* entry, std::vector<SQInteger> integers = {}) {
+  int job = 0;
+
+  bool run(const char* entry, std::vector<SQInteger> integers = {}, script_run which = script_run::test) {
     script_vm vm(&sink, &control);
-    static const native_binding natives[] = {
-        KORVU_NATIVE("two", two),
-        KORVU_NATIVE("check", check),
-        KORVU_NATIVE("fail_reader", fail_reader),
-    };
-    script_register_all(vm, natives);
+    script_register_natives(vm, natives, which);
     if (!script_load(vm, fixtures + "host.nut")) return false;
-    int job = 0;
     return script_call(vm, entry, &job, "board.ad", integers);
   }
 };
@@ -66,6 +76,16 @@ TEST_F(host, ArgumentHelpersRaiseTheirMessages) {
     EXPECT_EQ(run(c.entry), c.passes) << c.entry;
     EXPECT_TRUE(log.has(c.message)) << c.entry << ": " << log.text;
   }
+}
+
+TEST_F(host, EachRunCallsItsOwnFunctionAfterOneCountCheck) {
+  EXPECT_TRUE(run("count_both", {}, script_run::test));
+  EXPECT_EQ(job, 2);
+  EXPECT_TRUE(run("count_both", {}, script_run::real));
+  EXPECT_EQ(job, 202);
+  EXPECT_FALSE(run("count_too_many", {}, script_run::real));
+  EXPECT_TRUE(log.has("argument number error")) << log.text;
+  EXPECT_EQ(job, 202);
 }
 
 TEST_F(host, RangeCheckAcceptsBothEnds) {

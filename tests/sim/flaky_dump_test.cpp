@@ -48,7 +48,7 @@ flaky_outcome flaky_dump(const flaky_board& board, const flaky_setting& contact,
   request.script_path = std::string(KORVU_DATA_DIR) + "/" + board.script;
   request.image_path = sim_temp_path("flaky.nes");
   request.core_script = std::string(KORVU_DATA_DIR) + "/dumpcore.nut";
-  dump_request_use_reader(request, &reader_usb);
+  job_use_reader(request, &reader_usb);
   request.cpu.increase = increase_auto;
   request.log = log.sink();
   request.verify = verify;

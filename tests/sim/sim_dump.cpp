@@ -49,7 +49,7 @@ sim_dump_outcome sim_dump(const std::string& board, int increase_cpu, int increa
   dump_request request;
   request.script_path = board.starts_with('/') ? board : std::string(KORVU_DATA_DIR) + "/" + board;
   request.image_path = sim_temp_path("dump.nes");
-  dump_request_use_reader(request, &reader_usb);
+  job_use_reader(request, &reader_usb);
   request.cpu.increase = increase_cpu;
   request.ppu.increase = increase_ppu;
   request.mapper = mapper;

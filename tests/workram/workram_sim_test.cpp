@@ -82,7 +82,7 @@ job_outcome workram(const std::string& script, job_kind kind, const std::string&
   request.kind = kind;
   request.script_path = std::string(KORVU_DATA_DIR) + "/" + script;
   request.image_path = path;
-  dump_request_use_reader(request, &reader_usb);
+  job_use_reader(request, &reader_usb);
   request.cpu.increase = increase;
   request.log = log.sink();
   request.core_script = std::string(KORVU_DATA_DIR) + "/dumpcore.nut";
