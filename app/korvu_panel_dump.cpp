@@ -82,7 +82,7 @@ void korvu_panel_dump::start_dump() {
   request.nes2_header = nes2_header;
   request.script_path = script_choice->GetStringSelection().utf8_string();
 
-  request.mapper = -1;
+  request.mapper = mapper_of_board;
   if (mapper_box->IsChecked()) {
     const std::optional<int32_t> mapper = mapper_parse(mapper_field->GetValue());
     if (!mapper) {

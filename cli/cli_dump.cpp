@@ -16,7 +16,7 @@ struct dump_options {
   std::string board;
   std::string out;
   cli_reader_choice reader;
-  int mapper = -1;
+  int mapper = mapper_of_board;
   bool battery = false;
   int prg_increase = increase_auto;
   int chr_increase = increase_auto;

@@ -17,6 +17,10 @@
 // core script sees it as this number.
 constexpr int32_t increase_auto = 11;
 
+// The mapper of a dump that writes the board script's own into the image (so does
+// any negative one); the core script sees it as this number.
+constexpr int32_t mapper_of_board = -1;
+
 struct memory_region {
   const bus_ops* bus = nullptr;
   const char* name = "";
@@ -71,7 +75,7 @@ struct dump_request : job_context {
   std::vector<uint8_t>* ram_read_into = nullptr;  // ram_read: the RAM goes here, not into image_path
   memory_region cpu;
   memory_region ppu;
-  int32_t mapper = -1;
+  int32_t mapper = mapper_of_board;
   bool quiet = true;
   bool battery = false;
   bool nes2_header = false;  // a NES 2.0 header instead of iNES

@@ -56,7 +56,7 @@ SQRESULT script_range_check(HSQUIRRELVM vm, const SQChar* name, SQInteger value,
 void script_vm_print(HSQUIRRELVM vm, const SQChar* format, ...);
 
 // Which of a job's two script runs a VM makes: the test run checks what the
-// script asks for without a cartridge, the real run does it.
+// script asks for, the real run does it.
 enum class script_run { test, real };
 
 // How many arguments a native takes after the job record.
@@ -75,9 +75,9 @@ struct job_native {
   SQInteger (*real)(HSQUIRRELVM vm, Job& job);
 };
 
-// What every native call does before the native: the row and the run taken
-// from the closure, the job's failure or cancel raised, the job record and the
-// argument count checked. SQ_OK with row, run and job set, else the raise.
+// What every native call does first: the row and the run taken from the
+// closure, the job's failure or cancel raised, the job record checked. SQ_OK
+// with row, run and job set, else the raise. The row's argument count next.
 SQRESULT script_native_open(HSQUIRRELVM vm, const void** row, script_run* run, void** job);
 SQRESULT script_argument_check(HSQUIRRELVM vm, argument_count arguments);
 void script_register_native(HSQUIRRELVM vm, const SQChar* name, SQFUNCTION call, const void* row, script_run run);

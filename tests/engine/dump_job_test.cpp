@@ -92,6 +92,9 @@ TEST_F(dump, BadCpuWritesFailTheTestRun) {
       {"cpu_write(d, 0x8000, -1)", "data range must be 0x000000 to 0x0000ff"},
       {"cpu_write(d, 0x8000)", "script type error"},
       {"cpu_write(d, \"a\", [1])", "argument number error"},
+      {"cpu_write(d, 0x8000, [1], 2)", "argument number error"},
+      {"nesfile_save(d, 0, 0, 0)", "argument number error"},  // two arguments or four
+      {"ppu_ramfind(d, 1)", "argument number error"},
       {"cpu_read(d, 0xc001, 0x4000)", "address range must be 0x008000 to 0x010000"},
       {"cpu_read(d, 0x8000, 0x4001)", "length range must be 0x000000 to 0x004000"},
       {"ppu_read(d, 0, 0)", "length range must be 0x000001 to 0x002000"},

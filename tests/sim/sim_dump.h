@@ -41,8 +41,9 @@ struct sim_dump_outcome {
 };
 
 // board: a script file name in the data folder, or an absolute path; increase_auto for "Auto"; mapper
-// -1 takes the script's own.
-sim_dump_outcome sim_dump(const std::string& board, int increase_cpu = increase_auto, int increase_ppu = 1, int mapper = -1);
+// mapper_of_board takes the script's own.
+sim_dump_outcome sim_dump(const std::string& board, int increase_cpu = increase_auto, int increase_ppu = 1,
+                          int mapper = mapper_of_board);
 
 // A unique path in the test's temporary folder.
 std::string sim_temp_path(const std::string& name);
