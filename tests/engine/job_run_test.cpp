@@ -66,7 +66,7 @@ bool probe_real_run(probe_request& request) {
 constexpr job_procedure<probe_request> dump_like = {probe_test_run, probe_real_run, true, false};
 constexpr job_procedure<probe_request> flash_like = {probe_test_run, probe_real_run, false, true};
 
-TEST(JobRun, TakesTheStepsOfItsKindInOrderAndEndsWhereOneFails) {
+TEST(job_run, takes_the_steps_of_its_kind_in_order_and_ends_where_one_fails) {
   using list = std::vector<std::string>;
   const list connection = {"cpu read", "ppu read"};
   const auto joined = [](std::initializer_list<list> parts) {
