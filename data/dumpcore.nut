@@ -24,18 +24,34 @@ function bank_count(size, memory)
 	return memory.banksize > 0 ? size / memory.banksize : 0;
 }
 
+// Blocks that latch_write looked at in a fixed bank, by address.
+latch_fixed_blocks <- {};
+
+function latch_block(d, at, fixed)
+{
+	if (!fixed) {
+		return cpu_read_block(d, at, 0x100);
+	}
+	if (!(at in latch_fixed_blocks)) {
+		latch_fixed_blocks[at] <- cpu_read_block(d, at, 0x100);
+	}
+	return latch_fixed_blocks[at];
+}
+
 // For board scripts: writes a discrete board's latch, which the ROM drives
 // at the same time (a bus conflict). The value goes where the ROM holds the
 // same byte, so that nothing fights it; only when `length` bytes from `from`
 // (of what is mapped now, looked at in 256-byte steps) hold no such byte does
 // it go to the first byte that has all of its bits, and failing that (and in
-// the test run, whose block reads are zeros) to `from`.
-function latch_write(d, from, length, value)
+// the test run, whose block reads are zeros) to `from`. With `fixed`, the
+// bytes from `from` stay mapped whatever the latch holds (a fixed bank), so
+// each block of them is read once per run.
+function latch_write(d, from, length, value, fixed = false)
 {
 	local covering = from;
 	local covered = false;
 	for (local at = from; at < from + length; at += 0x100) {
-		foreach (i, byte in cpu_read_block(d, at, 0x100)) {
+		foreach (i, byte in latch_block(d, at, fixed)) {
 			if (byte == value) {
 				cpu_write(d, at + i, value);
 				return;
@@ -56,7 +72,12 @@ function latch_write(d, from, length, value)
 function cpu_read_cycle(d, address)
 {
 	if ("cpu_read_block" in getroottable()) {
-		cpu_read_block(d, address, 1);
+		// A dump holds a cycle in the ROM back with the writes around it.
+		if (address >= 0x8000) {
+			cpu_read(d, address, 0);
+		} else {
+			cpu_read_block(d, address, 1);
+		}
 	} else {
 		cpu_read_register(d, address, 0);
 	}

@@ -55,12 +55,7 @@ SQInteger rom_read_real(HSQUIRRELVM vm, dump_request& request, memory_region& re
   SQInteger address = 0;
   SQInteger length = 0;
   if (SQ_FAILED(region_read_args(vm, request, region, address, length))) return SQ_ERROR;
-  if (region.increase == increase_auto && length > 0) {
-    size_finding_read(request, region, static_cast<int32_t>(address), static_cast<int32_t>(length), unit);
-  } else {
-    held_writes_send(request);
-    region_transfer(request, region, static_cast<int32_t>(address), static_cast<int32_t>(length));
-  }
+  rom_read(request, region, static_cast<int32_t>(address), static_cast<int32_t>(length), unit);
   return 0;
 }
 
@@ -246,8 +241,8 @@ SQInteger nesfile_save_real(HSQUIRRELVM vm, dump_request& request) {
   held_writes_send(request);
   // A buffer that was not filled completely would be saved as a wrong dump.
   if (SQ_FAILED(region_filled_check(vm, request))) return SQ_ERROR;
-  size_finding_settle(request, request.cpu, "Program ROM");
-  size_finding_settle(request, request.ppu, "Character ROM");
+  size_finding_settle(request.cpu);
+  size_finding_settle(request.ppu);
   const bool program_unstable = unstable_report(request.log, request.cpu.name, request.cpu.unstable) ||
                                 agreement_doubtful(request.log, request.cpu);
   const bool character_unstable = unstable_report(request.log, request.ppu.name, request.ppu.unstable) ||

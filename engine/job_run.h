@@ -1,5 +1,6 @@
 // How every job runs: the script's test run, the reader opened, initialised
-// and tested, the script's real run, the reader closed, and how it ended.
+// and tested, the script's real run, the reader closed, and how it ended. The
+// flash job makes its test run once the reader is open, and sends no init.
 #pragma once
 
 #include "script/squirrel_narrow.h"

@@ -56,12 +56,19 @@ struct job_context {
   job_control control;
 };
 
-// Auto, past a ROM's found size: the bank switches for the reads it skips are
-// held back and dropped with them; writes still held when the cartridge is
-// read again are sent first, in order.
+// One bus access held back: a write, or a read cycle whose byte nobody keeps.
+struct held_access {
+  int32_t address = 0;
+  std::vector<uint8_t> bytes;  // a write's bytes
+  bool cycle = false;          // a read cycle instead of a write
+};
+
+// Auto, past a ROM's found size: the bank switches for the reads it skips
+// (writes at $8000-$FFFF and the read cycles between them) are held back and
+// dropped with them; anything else sends what is held first, in order.
 struct held_writes {
   bool holding = false;
-  std::vector<std::pair<int32_t, std::vector<uint8_t>>> writes;
+  std::vector<held_access> writes;
   // Block reads made while holding with nothing sent since: the cartridge answers them the same again.
   std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> unchanged_blocks;
 };

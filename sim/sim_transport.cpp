@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -56,7 +57,7 @@ class sim_link final : public usb_link {
   int control_msg(int request_type, int request, int value, int index, uint8_t* data, int size, int) override {
     sim_device& device = *device_;
     const int number = device.requests++;
-    if (device.latency_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(device.latency_ms));
+    if (device.latency_ms > 0) pace(std::chrono::milliseconds(device.latency_ms));
     if (device.record)
       device.log.push_back({request_type, request, value, index, size,
                             request_type & 0x80 ? std::vector<uint8_t>() : std::vector<uint8_t>(data, data + size)});
@@ -77,6 +78,16 @@ class sim_link final : public usb_link {
   }
 
  private:
+  // Each request costs the latency on top of the host's own time. A sleep
+  // wakes late; what it overslept is taken off the next request's wait, so
+  // that the lateness of many sleeps does not add up.
+  void pace(std::chrono::milliseconds latency) {
+    const auto start = std::chrono::steady_clock::now();
+    deadline_ = std::max(deadline_, start - overslept_) + latency;
+    std::this_thread::sleep_until(deadline_);
+    overslept_ = std::max(std::chrono::steady_clock::now() - deadline_, std::chrono::steady_clock::duration::zero());
+  }
+
   const std::string* string_of(int index) const {
     if (index == manufacturer_index && !device_->manufacturer.empty()) return &device_->manufacturer;
     if (index == product_index) return &device_->product;
@@ -98,6 +109,8 @@ class sim_link final : public usb_link {
 
   std::shared_ptr<sim_device> device_;
   std::shared_ptr<std::string> last_error_;
+  std::chrono::steady_clock::time_point deadline_{};
+  std::chrono::steady_clock::duration overslept_{};
 };
 
 }  // namespace
