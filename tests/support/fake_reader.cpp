@@ -8,16 +8,28 @@ fake_cartridge cartridge;
 
 struct fake_handle {};  // allocated, so that a close too many shows
 
-void count_operation(reader_handle*, fake_operation operation) {
+template <fake_bus fake_cartridge::*bus>
+std::string bus_name() {
+  return bus == &fake_cartridge::cpu ? "cpu " : "ppu ";
+}
+
+constexpr const char* operation_names[] = {"init",   "status", "vram",    "read", "write",
+                                           "config", "erase",  "program", "query"};
+
+// `bus` names the bus of a bus operation, empty for the others.
+void count_operation(reader_handle*, fake_operation operation, const std::string& bus = "") {
+  cartridge.steps.push_back(bus + operation_names[int(operation)]);
   const bool fails = cartridge.operations++ == cartridge.fail_at || cartridge.fail_every == operation;
   if (fails) throw job_error(cartridge.error_text);
 }
 
 reader_handle* fake_open(const log_sink*) {
+  cartridge.steps.push_back("open");
   cartridge.opened++;
   return reinterpret_cast<reader_handle*>(new fake_handle);
 }
 void fake_close(reader_handle* reader) {
+  cartridge.steps.push_back("close");
   cartridge.closed++;
   delete reinterpret_cast<fake_handle*>(reader);
 }
@@ -46,7 +58,7 @@ uint8_t fake_vram(reader_handle* reader) {
 template <fake_bus fake_cartridge::*bus>
 void fake_read(reader_handle* reader, const progress_sink* progress, int32_t address, int32_t length,
                uint8_t* destination) {
-  count_operation(reader, fake_operation::read);
+  count_operation(reader, fake_operation::read, bus_name<bus>());
   fake_bus& b = cartridge.*bus;
   const bool changed = b.unstable_after >= 0 && b.reads >= b.unstable_after;
   b.reads++;
@@ -59,7 +71,7 @@ void fake_read(reader_handle* reader, const progress_sink* progress, int32_t add
 
 template <fake_bus fake_cartridge::*bus>
 void fake_write(reader_handle* reader, int32_t address, int32_t length, const uint8_t* source) {
-  count_operation(reader, fake_operation::write);
+  count_operation(reader, fake_operation::write, bus_name<bus>());
   fake_bus& b = cartridge.*bus;
   b.writes.emplace_back(address, std::vector<uint8_t>(source, source + length));
   if (b.ram)
@@ -69,20 +81,20 @@ void fake_write(reader_handle* reader, int32_t address, int32_t length, const ui
 
 template <fake_bus fake_cartridge::*bus>
 void fake_config(reader_handle* reader, int32_t, int32_t, int32_t, int32_t, bool) {
-  count_operation(reader, fake_operation::config);
+  count_operation(reader, fake_operation::config, bus_name<bus>());
   (cartridge.*bus).configs++;
 }
 
 template <fake_bus fake_cartridge::*bus>
 void fake_erase(reader_handle* reader, int32_t, bool) {
-  count_operation(reader, fake_operation::erase);
+  count_operation(reader, fake_operation::erase, bus_name<bus>());
   (cartridge.*bus).erases++;
 }
 
 template <fake_bus fake_cartridge::*bus>
 int32_t fake_program(reader_handle* reader, const progress_sink* progress, int32_t address, int32_t,
                      const uint8_t* data, bool, bool skip_blank) {
-  count_operation(reader, fake_operation::program);
+  count_operation(reader, fake_operation::program, bus_name<bus>());
   fake_bus& b = cartridge.*bus;
   b.programs.push_back(address);
   b.skip_blank.push_back(skip_blank);
@@ -95,7 +107,7 @@ int32_t fake_program(reader_handle* reader, const progress_sink* progress, int32
 
 template <fake_bus fake_cartridge::*bus>
 void fake_query(reader_handle* reader, uint8_t reply[2]) {
-  count_operation(reader, fake_operation::query);
+  count_operation(reader, fake_operation::query, bus_name<bus>());
   reply[0] = (cartridge.*bus).id[0];
   reply[1] = (cartridge.*bus).id[1];
 }

@@ -47,6 +47,9 @@ struct fake_cartridge {
   std::optional<fake_operation> fail_every;  // every operation of this kind raises one
   std::string error_text = "fake transfer failed";
   int operations = 0;
+  // Every open, close and operation in order ("open", "cpu read", "status"),
+  // among which a test may put steps of its own.
+  std::vector<std::string> steps;
   int status_polls = 0;
   int opened = 0;
   int closed = 0;
