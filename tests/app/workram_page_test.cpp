@@ -24,7 +24,7 @@ class workram_page_test : public gui_fixture {
     copy_core_script();
     fs::copy_file(KORVU_DATA_DIR "/nrom.ad", dir / "nrom.ad");
     fs::copy_file(KORVU_DATA_DIR "/nrom_ram.ae", dir / "nrom_ram.ae");
-    fs::copy_file(KORVU_TEST_DIR "/workram/scripts/endless_ram.ae", dir / "endless_ram.ae");
+    fs::copy_file(KORVU_TEST_DIR "/app/scripts/endless_ram.ae", dir / "endless_ram.ae");
   }
   korvu_panel_workram* page() const { return static_cast<korvu_panel_workram*>(frame->notebook->GetPage(2)); }
   korvu_panel_workram* ready() {
