@@ -11,7 +11,7 @@
 #include "app/korvu_panel_program.h"
 #include "app/korvu_panel_version.h"
 #include "app/korvu_panel_workram.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 #include "reader/reader_usb.h"
 
 #include "app/art/tavro_blue.xpm"
@@ -38,7 +38,6 @@ std::unique_ptr<wxFileConfig> config_open(const wxString& path) {
 }
 
 korvu_frame::korvu_frame(wxWindow* parent, const reader_ops* reader_table) : frame_main(parent) {
-  job_status = 0;
   config_path = wxGetCwd() + "/korvu.cfg";
   {
     const std::unique_ptr<wxFileConfig> config = config_open(config_path);
@@ -47,10 +46,10 @@ korvu_frame::korvu_frame(wxWindow* parent, const reader_ops* reader_table) : fra
     SetSize(visible_place(GetRect()));
     reader_usb_manufacturer_set(config->Read("usb.manufacturer", "*").ToStdString());
 
-    notebook->AddPage(new korvu_panel_dump(notebook, reader_table, &job_status, config.get(), text), "dump");
-    program_page = new korvu_panel_program(notebook, reader_table, &job_status, config.get(), text);
+    notebook->AddPage(new korvu_panel_dump(notebook, reader_table, job_status, config.get(), text), "dump");
+    program_page = new korvu_panel_program(notebook, reader_table, job_status, config.get(), text);
     notebook->AddPage(program_page, "program");
-    notebook->AddPage(new korvu_panel_workram(notebook, reader_table, &job_status, config.get(), text), "workram");
+    notebook->AddPage(new korvu_panel_workram(notebook, reader_table, job_status, config.get(), text), "workram");
     notebook->AddPage(new korvu_panel_version(notebook), "version");
   }
   SetIcon(wxIcon(tavro_blue_xpm));

@@ -4,10 +4,10 @@
 
 #include <wx/fileconf.h>
 
-#include <cstdint>
 #include <memory>
 
 #include "app/frame_main.h"
+#include "app/job_status.h"
 
 struct reader_ops;
 class korvu_panel_program;
@@ -17,7 +17,7 @@ class korvu_frame : public frame_main {
   korvu_frame(wxWindow* parent, const reader_ops* reader_table);
   ~korvu_frame() override;
 
-  int32_t job_status;
+  running_job job_status;
   wxString config_path;
   korvu_panel_program* program_page;
 };

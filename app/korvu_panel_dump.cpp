@@ -5,11 +5,10 @@
 #include <cctype>
 #include <climits>
 
-#include "app/job_channel.h"
-#include "app/job_status.h"
-#include "app/korvu_dumper.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
+#include "app/worker/job_channel.h"
+#include "app/worker/korvu_dumper.h"
 #include "reader/reader_ops.h"
 
 std::optional<int32_t> mapper_parse(const wxString& text) {
@@ -30,10 +29,9 @@ std::optional<int32_t> mapper_parse(const wxString& text) {
   return static_cast<int32_t>(value);
 }
 
-korvu_panel_dump::korvu_panel_dump(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
+korvu_panel_dump::korvu_panel_dump(wxWindow* parent, const reader_ops* reader_table, running_job& job_status,
                                    wxFileConfig* config, wxTextCtrl* log_view)
-    : panel_dump(parent),
-      job_page(this, reader_table, job_status, config, log_view, "dump", "tinkalink2.wav") {
+    : panel_dump(parent), job_page(reader_table, job_status, config, log_view, "dump", "tinkalink2.wav") {
   database_path = config->Read("dump.database", "NesCarts (2010-02-08).xml");
   if (wxFileExists(database_path)) {
     database = cart_database_load(database_path.utf8_string());
@@ -65,9 +63,11 @@ korvu_panel_dump::korvu_panel_dump(wxWindow* parent, const reader_ops* reader_ta
 
 void korvu_panel_dump::on_change_mapper(wxCommandEvent&) { mapper_field->Enable(mapper_box->IsChecked()); }
 
-void korvu_panel_dump::on_dump(wxCommandEvent&) { start_button_press(job_dump, [this] { start_dump(); }); }
+void korvu_panel_dump::on_dump(wxCommandEvent&) {
+  start_button_press(page_job::dump, [this] { return start_dump(); });
+}
 
-void korvu_panel_dump::start_dump() {
+bool korvu_panel_dump::start_dump() {
   auto channel = std::make_shared<job_channel>();
   dump_request request;
   job_use_reader(request, reader_table);
@@ -86,30 +86,20 @@ void korvu_panel_dump::start_dump() {
     const std::optional<int32_t> mapper = mapper_parse(mapper_field->GetValue());
     if (!mapper) {
       log_view->AppendText("bad mapper number\n");
-      return;
+      return false;
     }
     request.mapper = *mapper;
   }
-  if (!image_path_take(image_picker, request.image_path) || !output_allowed(request.image_path)) return;
+  if (!image_path_take(image_picker, request.image_path) || !output_allowed(request.image_path)) return false;
 
-  Enable(false);
-  auto* dumper =
-      new korvu_dumper(this, log_view, success_sound, fail_sound, database.get(), request, channel, dat.get());
-  // On failure back to idle: the button must not read "cancel" with no job.
-  if (!job_launch(dumper, channel, job_dump)) Enable(true);
+  auto* dumper = new korvu_dumper(closing_for(page_job::dump), database.get(), request, channel, dat.get());
+  return job_launch(dumper, channel);
 }
 
-bool korvu_panel_dump::Enable(bool enable) {
+void korvu_panel_dump::look_show(page_job, bool running) {
   controls_enable({script_choice, image_picker, battery_box, mapper_box, cpu_increase_choice, ppu_increase_choice},
-                  enable);
-  if (enable) {
-    *job_status = job_idle;
-    dump_button->SetLabel("&dump");
-    mapper_field->Enable(mapper_box->IsChecked());
-  } else {
-    dump_button->SetLabel("cancel");
-    mapper_field->Enable(false);
-  }
+                  !running);
+  mapper_field->Enable(!running && mapper_box->IsChecked());
+  dump_button->SetLabel(running ? "cancel" : "&dump");
   dump_button->SetFocus();
-  return true;
 }

@@ -15,15 +15,14 @@
 
 class korvu_panel_dump : public panel_dump, public job_page {
  public:
-  korvu_panel_dump(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
+  korvu_panel_dump(wxWindow* parent, const reader_ops* reader_table, running_job& job_status, wxFileConfig* config,
                    wxTextCtrl* log_view);
-
-  bool Enable(bool enable = true) override;
 
  private:
   void on_change_mapper(wxCommandEvent& event) override;
   void on_dump(wxCommandEvent& event) override;
-  void start_dump();
+  bool start_dump();
+  void look_show(page_job job, bool running) override;
 
  public:  // read by tests
   wxString database_path;

@@ -2,11 +2,10 @@
 
 #include <wx/textctrl.h>
 
-#include "app/job_channel.h"
-#include "app/job_status.h"
-#include "app/korvu_programmer.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
+#include "app/worker/job_channel.h"
+#include "app/worker/korvu_programmer.h"
 #include "flash/flash_device.h"
 #include "reader/reader_ops.h"
 
@@ -38,10 +37,9 @@ void device_choice_restore(wxChoice* choice, const wxString& name) {
   choice->SetSelection(0);
 }
 
-korvu_panel_program::korvu_panel_program(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
+korvu_panel_program::korvu_panel_program(wxWindow* parent, const reader_ops* reader_table, running_job& job_status,
                                          wxFileConfig* config, wxTextCtrl* log_view)
-    : panel_program(parent),
-      job_page(this, reader_table, job_status, config, log_view, "program", "cuckoo.wav") {
+    : panel_program(parent), job_page(reader_table, job_status, config, log_view, "program", "cuckoo.wav") {
   script_list_fill(script_choice, {"*.af", "*.ag"}, log_view);
   flash_device_list({cpu_device_choice, ppu_device_choice, choice_append});
   if (cpu_device_choice->GetCount() > 0) {
@@ -61,13 +59,13 @@ korvu_panel_program::korvu_panel_program(wxWindow* parent, const reader_ops* rea
 }
 
 void korvu_panel_program::on_program(wxCommandEvent&) {
-  start_button_press(job_program, [this] { start_program(); });
+  start_button_press(page_job::program, [this] { return start_program(); });
 }
 
-void korvu_panel_program::start_program() {
+bool korvu_panel_program::start_program() {
   program_request request;
   request.script_path = script_choice->GetStringSelection().utf8_string();
-  if (!image_path_take(image_picker, request.image_path)) return;
+  if (!image_path_take(image_picker, request.image_path)) return false;
   request.compare = compare_box->IsChecked();
   const auto device_load = [this](wxChoice* choice, flash_region& region) {
     const std::string name = choice->GetStringSelection().utf8_string();
@@ -75,9 +73,9 @@ void korvu_panel_program::start_program() {
     log_view->AppendText("unknown flash memory device " + choice->GetStringSelection() + "\n");
     return false;
   };
-  if (!device_load(cpu_device_choice, request.cpu)) return;
+  if (!device_load(cpu_device_choice, request.cpu)) return false;
   request.cpu.transfer = transfer_mode_value(cpu_transfer_choice->GetSelection());
-  if (!device_load(ppu_device_choice, request.ppu)) return;
+  if (!device_load(ppu_device_choice, request.ppu)) return false;
   request.ppu.transfer = transfer_mode_value(ppu_transfer_choice->GetSelection());
 
   auto channel = std::make_shared<job_channel>();
@@ -86,18 +84,14 @@ void korvu_panel_program::start_program() {
   request.ppu.progress = channel->progress(ppu_gauge, ppu_label);
   request.log = channel->log(log_view);
 
-  Enable(false);
-  auto* programmer = new korvu_programmer(this, log_view, success_sound, fail_sound, request, channel);
-  // On failure back to idle: the button must not read "cancel" with no job.
-  if (!job_launch(programmer, channel, job_program)) Enable(true);
+  auto* programmer = new korvu_programmer(closing_for(page_job::program), request, channel);
+  return job_launch(programmer, channel);
 }
 
-bool korvu_panel_program::Enable(bool enable) {
+void korvu_panel_program::look_show(page_job, bool running) {
   controls_enable({script_choice, image_picker, compare_box, cpu_transfer_choice, cpu_device_choice,
                    ppu_transfer_choice, ppu_device_choice},
-                  enable);
-  if (enable) *job_status = job_idle;
-  program_button->SetLabel(enable ? "&program" : "cancel");
+                  !running);
+  program_button->SetLabel(running ? "cancel" : "&program");
   program_button->SetFocus();
-  return true;
 }

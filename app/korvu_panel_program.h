@@ -13,14 +13,13 @@
 
 class korvu_panel_program : public panel_program, public job_page {
  public:
-  korvu_panel_program(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
-                      wxTextCtrl* log_view);
-
-  bool Enable(bool enable = true) override;
+  korvu_panel_program(wxWindow* parent, const reader_ops* reader_table, running_job& job_status,
+                      wxFileConfig* config, wxTextCtrl* log_view);
 
  private:
   void on_program(wxCommandEvent& event) override;
-  void start_program();
+  bool start_program();
+  void look_show(page_job job, bool running) override;
 };
 
 // "full", "top", "bottom", "empty", the first selected.

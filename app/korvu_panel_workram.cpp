@@ -2,18 +2,16 @@
 
 #include <wx/textctrl.h>
 
-#include "app/job_channel.h"
-#include "app/job_status.h"
-#include "app/korvu_dumper.h"
 #include "app/page_helpers.h"
 #include "app/page_layout.h"
+#include "app/worker/job_channel.h"
+#include "app/worker/korvu_dumper.h"
 #include "engine/records.h"
 #include "reader/reader_ops.h"
 
-korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status,
+korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops* reader_table, running_job& job_status,
                                          wxFileConfig* config, wxTextCtrl* log_view)
-    : panel_workram(parent),
-      job_page(this, reader_table, job_status, config, log_view, "workram", "tinkalink2.wav") {
+    : panel_workram(parent), job_page(reader_table, job_status, config, log_view, "workram", "tinkalink2.wav") {
   script_list_fill(read_script_choice, {"*.ae", "*.ag"}, log_view);
   script_list_fill(write_script_choice, {"*.ae", "*.ag"}, log_view);
   increase_choice_fill(read_increase_choice);
@@ -25,50 +23,43 @@ korvu_panel_workram::korvu_panel_workram(wxWindow* parent, const reader_ops* rea
 }
 
 void korvu_panel_workram::on_read(wxCommandEvent&) {
-  on_half(job_kind::ram_read, read_gauge, read_increase_choice, read_script_choice, read_image_picker, job_workram_read);
+  on_half(page_job::workram_read, read_gauge, read_increase_choice, read_script_choice, read_image_picker);
 }
 
 void korvu_panel_workram::on_write(wxCommandEvent&) {
-  on_half(job_kind::ram_write, write_gauge, write_increase_choice, write_script_choice, write_image_picker, job_workram_write);
+  on_half(page_job::workram_write, write_gauge, write_increase_choice, write_script_choice, write_image_picker);
 }
 
-void korvu_panel_workram::on_half(job_kind kind, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
-                                  wxFilePickerCtrl* image_picker, int32_t status) {
+void korvu_panel_workram::on_half(page_job job, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
+                                  wxFilePickerCtrl* image_picker) {
   // The other half's job counts as another page's.
-  start_button_press(status, [&] {
+  start_button_press(job, [&] {
     auto channel = std::make_shared<job_channel>();
     dump_request request;
-    request.kind = kind;
+    request.kind = job == page_job::workram_read ? job_kind::ram_read : job_kind::ram_write;
     request.cpu.progress = channel->progress(gauge, nullptr);
     request.cpu.increase = increase_value(increase_choice->GetSelection());
-    start_workram(request, channel, script_choice, image_picker, status);
+    return start_workram(request, channel, script_choice, image_picker, job);
   });
 }
 
-void korvu_panel_workram::start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel,
-                                        wxChoice* script_choice, wxFilePickerCtrl* image_picker, int32_t status) {
+bool korvu_panel_workram::start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel,
+                                        wxChoice* script_choice, wxFilePickerCtrl* image_picker, page_job job) {
   request.log = channel->log(log_view);
   request.script_path = script_choice->GetStringSelection().utf8_string();
-  if (!image_path_take(image_picker, request.image_path)) return;
-  if (request.kind == job_kind::ram_read && !output_allowed(request.image_path)) return;
+  if (!image_path_take(image_picker, request.image_path)) return false;
+  if (request.kind == job_kind::ram_read && !output_allowed(request.image_path)) return false;
   job_use_reader(request, reader_table);
 
-  auto* dumper = new korvu_dumper(this, log_view, success_sound, fail_sound, nullptr, request, channel);
-  if (job_launch(dumper, channel, status)) Enable(false);  // the status names the half that runs
+  auto* dumper = new korvu_dumper(closing_for(job), nullptr, request, channel);
+  return job_launch(dumper, channel);
 }
 
-bool korvu_panel_workram::Enable(bool enable) {
-  controls_enable({read_script_choice, read_image_picker, write_script_choice, write_image_picker}, enable);
-  // The running half's button is its cancel button; the other half's waits.
-  wxButton* running = *job_status == job_workram_read ? read_button
-                      : *job_status == job_workram_write ? write_button
-                                                          : nullptr;
-  if (running) {
-    wxButton* other = running == read_button ? write_button : read_button;
-    other->Enable(enable);
-    running->SetLabel(enable ? (running == read_button ? "&read" : "&write") : "&cancel");
-    if (enable) running->SetFocus();
-  }
-  if (enable) *job_status = job_idle;
-  return true;
+void korvu_panel_workram::look_show(page_job job, bool running) {
+  controls_enable({read_script_choice, read_image_picker, write_script_choice, write_image_picker}, !running);
+  const bool read = job == page_job::workram_read;
+  wxButton* own = read ? read_button : write_button;
+  (read ? write_button : read_button)->Enable(!running);
+  own->SetLabel(running ? "&cancel" : read ? "&read" : "&write");
+  if (!running) own->SetFocus();
 }

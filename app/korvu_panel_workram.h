@@ -16,17 +16,17 @@ struct dump_request;
 
 class korvu_panel_workram : public panel_workram, public job_page {
  public:
-  korvu_panel_workram(wxWindow* parent, const reader_ops* reader_table, int32_t* job_status, wxFileConfig* config,
-                      wxTextCtrl* log_view);
-
-  bool Enable(bool enable = true) override;
+  korvu_panel_workram(wxWindow* parent, const reader_ops* reader_table, running_job& job_status,
+                      wxFileConfig* config, wxTextCtrl* log_view);
 
  private:
   void on_read(wxCommandEvent& event) override;
   void on_write(wxCommandEvent& event) override;
   // The handler of one half: start its job when idle, cancel it while it runs.
-  void on_half(job_kind kind, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
-               wxFilePickerCtrl* image_picker, int32_t status);
-  void start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel, wxChoice* script_choice,
-                     wxFilePickerCtrl* image_picker, int32_t status);
+  void on_half(page_job job, wxGauge* gauge, wxChoice* increase_choice, wxChoice* script_choice,
+               wxFilePickerCtrl* image_picker);
+  bool start_workram(dump_request& request, const std::shared_ptr<job_channel>& channel, wxChoice* script_choice,
+                     wxFilePickerCtrl* image_picker, page_job job);
+  // The running half's button is its cancel button; the other half's waits.
+  void look_show(page_job job, bool running) override;
 };

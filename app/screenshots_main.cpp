@@ -15,7 +15,7 @@
 #include "app/korvu_app.h"
 #include "app/korvu_frame.h"
 #include "app/korvu_panel_dump.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 #include "reader/reader_ops.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   wxCommandEvent press(wxEVT_BUTTON, dump_page->dump_button->GetId());
   press.SetEventObject(dump_page->dump_button);
   dump_page->dump_button->ProcessWindowEvent(press);
-  for (int i = 0; i < 3000 && frame->job_status != job_idle; i++) pump_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && !frame->job_status.idle(); i++) pump_for(std::chrono::milliseconds(10));
 
   int failures = 0;
   for (size_t page = 0; page < frame->notebook->GetPageCount(); page++) {

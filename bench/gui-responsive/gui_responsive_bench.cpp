@@ -19,7 +19,7 @@
 #include "app/korvu_app.h"
 #include "app/korvu_frame.h"
 #include "app/korvu_panel_dump.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 #include "reader/reader_ops.h"
 
 namespace fs = std::filesystem;
@@ -104,10 +104,10 @@ int main(int argc, char** argv) {
   {
     wxFrame holder(nullptr, wxID_ANY, "holder");
     wxTextCtrl log_view(&holder, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
-    int32_t status = job_idle;
+    running_job status;
     auto config = config_open((dir / "korvu.cfg").string());
     const auto start = clock_type::now();
-    korvu_panel_dump page(&holder, &reader_dummy, &status, config.get(), &log_view);
+    korvu_panel_dump page(&holder, &reader_dummy, status, config.get(), &log_view);
     database_ms = ms_since(start);
     std::printf("database entries indexed: %zu\n", page.database->index.size());
   }
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
       page->dump_button->ProcessWindowEvent(press);
       return false;
     }
-    return frame->job_status == job_idle;
+    return frame->job_status.idle();
   };
   probe.Start(stall_probe::interval_ms);
   wxTheApp->OnRun();

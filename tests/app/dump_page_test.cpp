@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "app/job_status.h"
-#include "app/korvu_dumper.h"
-#include "app/worker_slot.h"
+#include "app/worker/korvu_dumper.h"
+#include "app/worker/worker_slot.h"
 #include "capture_log.h"
 #include "read_only_folder.h"
 #include "engine/dump_job.h"
@@ -74,11 +74,11 @@ TEST_F(dump_page_test, whole_dummy_dump_from_the_button) {
   page->mapper_field->SetValue(" 12");
 
   press(page->dump_button);
-  EXPECT_EQ(frame->job_status, job_dump);
+  EXPECT_TRUE(frame->job_status.runs(page_job::dump));
   EXPECT_EQ(page->dump_button->GetLabel(), "cancel");
   EXPECT_FALSE(page->script_choice->IsEnabled());
   EXPECT_FALSE(page->mapper_field->IsEnabled());
-  ASSERT_TRUE(pump_until([&] { return frame->job_status == job_idle; })) << log();
+  ASSERT_TRUE(pump_until([&] { return frame->job_status.idle(); })) << log();
 
   EXPECT_TRUE(idle_look(page));
   EXPECT_TRUE(page->mapper_field->IsEnabled());
@@ -118,7 +118,7 @@ TEST_F(dump_page_test, bad_input_starts_nothing) {
     page->image_picker->SetPath(c.image);
     press(page->dump_button);
     EXPECT_EQ(log(), c.message) << c.mapper << " / " << c.image;
-    EXPECT_EQ(frame->job_status, job_idle);
+    EXPECT_TRUE(frame->job_status.idle());
     EXPECT_TRUE(idle_look(page));
     EXPECT_TRUE(worker_slot::instance().empty());
   }
@@ -147,7 +147,7 @@ TEST_F(dump_page_test, a_target_that_takes_no_image_starts_nothing) {
     press(page->dump_button);
     pump();
     EXPECT_EQ(log().rfind(c.message, 0), 0u) << log();
-    EXPECT_EQ(frame->job_status, job_idle);
+    EXPECT_TRUE(frame->job_status.idle());
     EXPECT_TRUE(idle_look(page));
     EXPECT_EQ(fake_reader_cartridge().opened, 0);
   }
@@ -157,15 +157,15 @@ TEST_F(dump_page_test, a_target_that_takes_no_image_starts_nothing) {
 TEST_F(dump_page_test, the_button_does_nothing_while_another_page_runs_a_job) {
   korvu_panel_dump* page = ready("nrom.ad");
   frame->text->Clear();
-  for (const int32_t other : {job_program, job_workram_read, job_workram_write}) {
-    frame->job_status = other;
+  for (const page_job other : {page_job::program, page_job::workram_read, page_job::workram_write}) {
+    ASSERT_TRUE(frame->job_status.try_start(other));
     press(page->dump_button);
     pump();
-    EXPECT_EQ(frame->job_status, other);
+    EXPECT_TRUE(frame->job_status.runs(other));
     EXPECT_TRUE(idle_look(page));
     EXPECT_TRUE(worker_slot::instance().empty());
+    frame->job_status.finished();
   }
-  frame->job_status = job_idle;
   EXPECT_EQ(log(), "");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.nes"));
 }
@@ -186,7 +186,7 @@ TEST_P(dump_cancel_test, cancel_in_the_middle_of_a_dump) {
   })) << log();
 
   press(page->dump_button);  // now "cancel"
-  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_TRUE(frame->job_status.idle());
   EXPECT_TRUE(idle_look(page));
   const std::string at_cancel = log();
 

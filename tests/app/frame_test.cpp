@@ -99,7 +99,7 @@ TEST_F(frame_test, each_job_page_reads_its_own_sounds) {
     EXPECT_EQ(c.page->success_sound, c.success);
     EXPECT_EQ(c.page->fail_sound, c.fail);
     EXPECT_EQ(c.page->reader_table, &reader_dummy);
-    EXPECT_EQ(c.page->job_status, &frame->job_status);
+    EXPECT_EQ(&c.page->job_status, &frame->job_status);
   }
 }
 

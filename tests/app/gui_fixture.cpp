@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/job_status.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 
 namespace fs = std::filesystem;
 
@@ -105,7 +105,7 @@ std::string gui_fixture::log() const { return frame->text->GetValue().utf8_strin
 
 bool gui_fixture::dump_and_wait() {
   press(dump_page()->dump_button);
-  if (frame->job_status != job_dump) return false;
-  return pump_until([this] { return frame->job_status == job_idle; }) &&
+  if (!frame->job_status.runs(page_job::dump)) return false;
+  return pump_until([this] { return frame->job_status.idle(); }) &&
          worker_slot::instance().wait_until_empty(std::chrono::seconds(20));
 }

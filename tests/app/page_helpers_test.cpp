@@ -8,10 +8,10 @@
 
 #include <filesystem>
 
-#include "app/gui_sinks.h"
-#include "app/job_channel.h"
-#include "app/page_layout.h"
 #include "app/korvu_panel_dump.h"
+#include "app/page_layout.h"
+#include "app/worker/gui_sinks.h"
+#include "app/worker/job_channel.h"
 #include "gui_fixture.h"
 
 namespace {

@@ -27,7 +27,7 @@ struct cli_dump : ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 };
 
-TEST_F(cli_dump, DummyDumpWritesTheImageAndPrintsTheLog) {
+TEST_F(cli_dump, dummy_dump_writes_the_image_and_prints_the_log) {
   const run_result r = cli(dir, "dump --board nrom.ad --out game.nes --reader dummy --battery --mapper 66");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.rfind("Program ROM: 32 KiB found, reading once\nCharacter ROM: 8 KiB found, reading once\n"
@@ -44,7 +44,7 @@ TEST_F(cli_dump, DummyDumpWritesTheImageAndPrintsTheLog) {
   EXPECT_EQ(static_cast<uint8_t>(header[7]), 0x40);
 }
 
-TEST_F(cli_dump, FailuresExitNonZeroAndLeaveNoFile) {
+TEST_F(cli_dump, failures_exit_non_zero_and_leave_no_file) {
   struct {
     std::string arguments;
     int status;
@@ -71,7 +71,7 @@ TEST_F(cli_dump, FailuresExitNonZeroAndLeaveNoFile) {
   }
 }
 
-TEST_F(cli_dump, FailedDumpKeepsAnExistingImage) {
+TEST_F(cli_dump, failed_dump_keeps_an_existing_image) {
   { std::ofstream(dir / "keep.nes") << "old image"; }
   const run_result r = cli(dir, "dump --board " + fixtures + "short_read.ad --out keep.nes --reader dummy");
   EXPECT_EQ(r.status, 1);
@@ -81,7 +81,7 @@ TEST_F(cli_dump, FailedDumpKeepsAnExistingImage) {
 }
 
 // Refused before the reader opens, and the target stays what it was.
-TEST_F(cli_dump, TargetsThatAreNoImageAreRefused) {
+TEST_F(cli_dump, targets_that_are_no_image_are_refused) {
   fs::create_directories(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   fs::create_symlink("nrom.ad", dir / "link.nes");
@@ -110,7 +110,7 @@ TEST_F(cli_dump, TargetsThatAreNoImageAreRefused) {
 }
 
 // As root a device node would become a regular file: /dev/full, here one of our own.
-TEST_F(cli_dump, ADeviceNodeIsRefused) {
+TEST_F(cli_dump, a_device_node_is_refused) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
   ASSERT_EQ(::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
   const run_result r = cli(dir, "dump --board nrom.ad --reader dummy --out full");
@@ -119,7 +119,7 @@ TEST_F(cli_dump, ADeviceNodeIsRefused) {
   EXPECT_TRUE(fs::is_character_file(dir / "full"));
 }
 
-TEST_F(cli_dump, AFolderThatTakesNoFileIsRefusedBeforeTheReaderOpens) {
+TEST_F(cli_dump, a_folder_that_takes_no_file_is_refused_before_the_reader_opens) {
   const read_only_folder locked(dir / "locked");
   if (!locked.made) GTEST_SKIP() << "no read-only folder can be made here";
   const run_result r = cli(dir, "dump --board nrom.ad --reader dummy --out locked/x.nes");
@@ -128,7 +128,7 @@ TEST_F(cli_dump, AFolderThatTakesNoFileIsRefusedBeforeTheReaderOpens) {
   EXPECT_EQ(r.out.find("Program ROM"), std::string::npos) << "the cartridge was read\n" << r.out;
 }
 
-TEST_F(cli_dump, DatabaseNamesTheCartridge) {
+TEST_F(cli_dump, database_names_the_cartridge) {
   ASSERT_EQ(cli(dir, "dump --board nrom.ad --out first.nes --reader dummy").status, 0);
   std::ifstream image(dir / "first.nes", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
@@ -150,7 +150,7 @@ TEST_F(cli_dump, DatabaseNamesTheCartridge) {
   EXPECT_EQ(missing.out.rfind("m_database not found\n", 0), 0u) << missing.out;
 }
 
-TEST_F(cli_dump, HelpForProgramAndDump) {
+TEST_F(cli_dump, help_for_program_and_dump) {
   EXPECT_EQ(cli(dir, "--help").status, 0);
   const run_result r = cli(dir, "dump --help");
   EXPECT_EQ(r.status, 0);

@@ -95,7 +95,7 @@ struct fault_sweep : ::testing::TestWithParam<job_case> {
   }
 };
 
-TEST_P(fault_sweep, ReaderLostAtAnyRequestFailsAndLosesNothing) {
+TEST_P(fault_sweep, reader_lost_at_any_request_fails_and_loses_nothing) {
   const size_t readbacks_before = readbacks();
   // Request by request at the start (opening, connection test), then in strides
   // through the transfers, until the job has fewer requests than the fault's index.
@@ -115,7 +115,7 @@ TEST_P(fault_sweep, ReaderLostAtAnyRequestFailsAndLosesNothing) {
   EXPECT_EQ(readbacks(), readbacks_before);
 }
 
-TEST_P(fault_sweep, KilledAtAnyMomentLeavesNothingBehind) {
+TEST_P(fault_sweep, killed_at_any_moment_leaves_nothing_behind) {
   std::mt19937 random(1234);
   const size_t readbacks_before = readbacks();
   for (int round = 0; round < 12; ++round) {

@@ -42,13 +42,13 @@ struct cli_hostile : ::testing::Test {
   }
 };
 
-TEST_F(cli_hostile, VersionIsPrinted) {
+TEST_F(cli_hostile, version_is_printed) {
   const run_result r = cli(dir, "--version");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "korvu-cli " KORVU_VERSION "\n");
 }
 
-TEST_F(cli_hostile, ReaderOpenErrorSaysWhatToCheck) {
+TEST_F(cli_hostile, reader_open_error_says_what_to_check) {
   cartridge();
   const run_result r = cli(dir, "dump --board nrom.ad --out x.nes --reader sim:game.nes --usb-manufacturer 'x*'");
   EXPECT_EQ(r.status, 1);
@@ -61,14 +61,14 @@ TEST_F(cli_hostile, ReaderOpenErrorSaysWhatToCheck) {
   EXPECT_NE(next.find("Troubleshooting in the README"), std::string::npos) << next;
 }
 
-TEST_F(cli_hostile, UncaughtFailuresEndWithAMessageNotAnAbort) {
+TEST_F(cli_hostile, uncaught_failures_end_with_a_message_not_an_abort) {
   cartridge();
   const run_result r = cli(dir, "ram-read --board nrom_ram.ae --out '' --reader sim:game.nes");
   EXPECT_GT(r.status, 0) << r.out;  // -1: killed by a signal
   EXPECT_EQ(r.out.find("terminate called"), std::string::npos) << r.out;
 }
 
-TEST_F(cli_hostile, CartFieldsBeyondWhatBoardsHaveAreRefused) {
+TEST_F(cli_hostile, cart_fields_beyond_what_boards_have_are_refused) {
   const std::string head = "mapper = 0\nprg.chip = AM29F040\nprg.file = c.prg\n";
   struct {
     std::string lines;
@@ -92,7 +92,7 @@ TEST_F(cli_hostile, CartFieldsBeyondWhatBoardsHaveAreRefused) {
   }
 }
 
-TEST_F(cli_hostile, NewCartRefusesWhatItWouldLoseAndLeavesNothingWhenItFails) {
+TEST_F(cli_hostile, new_cart_refuses_what_it_would_lose_and_leaves_nothing_when_it_fails) {
   const std::set<std::string> before = files();
   const char* refused[] = {
       "--mapper 6", "--mapper 999999999999", "--chr-ram 0x200000000", "--chr-ram 0x333333338000",
@@ -122,7 +122,7 @@ TEST_F(cli_hostile, NewCartRefusesWhatItWouldLoseAndLeavesNothingWhenItFails) {
   EXPECT_EQ(fs::file_size(dir / "c.prg"), 0x80000u);
 }
 
-TEST_F(cli_hostile, HashInANameIsKept) {
+TEST_F(cli_hostile, hash_in_a_name_is_kept) {
   ASSERT_EQ(cli(dir, "sim new-cart 'a#b.cart' --prg-chip AM29F040").status, 0);
   flash_cart cart;
   ASSERT_TRUE(succeeded(flash_cart_read((dir / "a#b.cart").string(), cart)));
@@ -130,7 +130,7 @@ TEST_F(cli_hostile, HashInANameIsKept) {
   EXPECT_TRUE(fs::exists(dir / "a#b.prg"));
 }
 
-TEST_F(cli_hostile, SecondProcessOnAVirtualCartridgeIsRefused) {
+TEST_F(cli_hostile, second_process_on_a_virtual_cartridge_is_refused) {
   cartridge();
   ASSERT_EQ(cli(dir, "sim new-cart c.cart --prg-chip AM29F040 --time-scale 0").status, 0);
   for (const char* file : {"game.nes", "c.cart"}) {
@@ -144,7 +144,7 @@ TEST_F(cli_hostile, SecondProcessOnAVirtualCartridgeIsRefused) {
   EXPECT_EQ(cli(dir, "ram-read --board nrom_ram.ae --out x.sav --reader sim:game.nes").status, 0);
 }
 
-TEST_F(cli_hostile, VirtualCartridgeThatCannotBeSavedFailsTheJob) {
+TEST_F(cli_hostile, virtual_cartridge_that_cannot_be_saved_fails_the_job) {
   cartridge();
   std::ofstream(dir / "in.sav", std::ios::binary) << std::string(0x2000, 'x');
   fs::create_directory(dir / "game.sav");  // where the battery RAM goes back: cannot be replaced

@@ -73,7 +73,7 @@ struct cli_lookup : ::testing::Test {
   }
 };
 
-TEST_F(cli_lookup, VerifiedNes2DumpIsNamedByTheDatAndTheDatabase) {
+TEST_F(cli_lookup, verified_nes2_dump_is_named_by_the_dat_and_the_database) {
   dat("nointro.dat", "size=\"40960\" crc=\"" + hex32(whole_crc()) + "\" sha1=\"" + whole_sha1() + "\"");
   database(hex32(whole_crc()), 0, "32k", "8k", hex32(crc32(prg.data(), int64_t(prg.size()))));
   const run_result r = cli(dir,
@@ -99,7 +99,7 @@ TEST_F(cli_lookup, VerifiedNes2DumpIsNamedByTheDatAndTheDatabase) {
   EXPECT_NE(id.out.find("DAT name: Test Game (USA)\n"), std::string::npos) << id.out;
 }
 
-TEST_F(cli_lookup, DatMatchesOnSha1ElseCrc) {
+TEST_F(cli_lookup, dat_matches_on_sha1_else_crc) {
   const std::string crc = hex32(whole_crc());
   struct {
     std::string attributes;
@@ -125,7 +125,7 @@ TEST_F(cli_lookup, DatMatchesOnSha1ElseCrc) {
   EXPECT_NE(r.out.find("not in the DAT\n"), std::string::npos) << r.out;
 }
 
-TEST_F(cli_lookup, DatabaseThatDescribesTheGameOtherwiseWarns) {
+TEST_F(cli_lookup, database_that_describes_the_game_otherwise_warns) {
   const std::string whole = hex32(whole_crc());
   const std::string program = hex32(crc32(prg.data(), int64_t(prg.size())));
   struct {
@@ -160,7 +160,7 @@ TEST_F(cli_lookup, DatabaseThatDescribesTheGameOtherwiseWarns) {
   }
 }
 
-TEST_F(cli_lookup, BadInputIsRefusedBeforeTheReaderOpens) {
+TEST_F(cli_lookup, bad_input_is_refused_before_the_reader_opens) {
   write("broken.dat", "<datafile><game name=\"x\">");
   write("empty.dat", "<datafile><header/></datafile>");
   struct {
@@ -188,7 +188,7 @@ TEST_F(cli_lookup, BadInputIsRefusedBeforeTheReaderOpens) {
   }
 }
 
-TEST_F(cli_lookup, FlakyContactsFailAVerifiedDump) {
+TEST_F(cli_lookup, flaky_contacts_fail_a_verified_dump) {
   // So many bad reads that some block never reads the same twice.
   const run_result verified =
       cli(dir, "dump --board nrom.ad --out v.nes --reader sim:cart.nes --verify --sim-flaky 0.01");

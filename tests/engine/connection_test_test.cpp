@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(ConnectionTest, EachBusMustRepeatItself) {
+TEST(connection_test, each_bus_must_repeat_itself) {
   struct {
     int cpu_unstable_after, ppu_unstable_after;
     bool passes;

@@ -18,7 +18,7 @@ void fill_distinct(fake_cartridge& cart) {
 
 using dump = dump_fixture;
 
-TEST_F(dump, DummyReaderDumpsWholeNromEndToEnd) {
+TEST_F(dump, dummy_reader_dumps_whole_nrom_end_to_end) {
   use_reader(reader_dummy);
   shipped_board("nrom.ad");
   ASSERT_TRUE(dump_run(request));
@@ -39,7 +39,7 @@ TEST_F(dump, DummyReaderDumpsWholeNromEndToEnd) {
                           "ROM data: size 0x006000, crc32 0xaddf62c3, sha1 47a266c42f8ca8cf95467bf6b41e97b66cebdfee\n");
 }
 
-TEST_F(dump, FakeCartridgeBytesLandInOrder) {
+TEST_F(dump, fake_cartridge_bytes_land_in_order) {
   fill_distinct(fake_reader_cartridge());
   fake_reader_cartridge().vram = 10;
   shipped_board("nrom.ad");
@@ -52,7 +52,7 @@ TEST_F(dump, FakeCartridgeBytesLandInOrder) {
   EXPECT_EQ(fake_reader_cartridge().closed, 1);
 }
 
-TEST_F(dump, TestRunCatchesTransfersThatDoNotAddUp) {
+TEST_F(dump, test_run_catches_transfers_that_do_not_add_up) {
   board("short_read.ad");
   EXPECT_FALSE(dump_run(request));
   EXPECT_TRUE(log.has("cpu_romsize is not connected 0x007fff/0x008000\n")) << log.text;
@@ -62,7 +62,7 @@ TEST_F(dump, TestRunCatchesTransfersThatDoNotAddUp) {
   EXPECT_FALSE(std::filesystem::exists(request.image_path));
 }
 
-TEST_F(dump, CpuWriteFormsAndZeroLengthReads) {
+TEST_F(dump, cpu_write_forms_and_zero_length_reads) {
   fill_distinct(fake_reader_cartridge());
   fake_reader_cartridge().vram = 9;
   board("writes.ad");
@@ -80,7 +80,7 @@ TEST_F(dump, CpuWriteFormsAndZeroLengthReads) {
   EXPECT_EQ(file[16], fake_reader_cartridge().cpu.bytes[0xc000]);
 }
 
-TEST_F(dump, BadCpuWritesFailTheTestRun) {
+TEST_F(dump, bad_cpu_writes_fail_the_test_run) {
   struct {
     const char* call;
     const char* message;
@@ -119,7 +119,7 @@ TEST_F(dump, BadCpuWritesFailTheTestRun) {
   }
 }
 
-TEST_F(dump, CharacterRamIsFoundAndLeftOut) {
+TEST_F(dump, character_ram_is_found_and_left_out) {
   fill_distinct(fake_reader_cartridge());
   fake_reader_cartridge().ppu.ram = true;
   shipped_board("nrom.ad");
@@ -129,7 +129,7 @@ TEST_F(dump, CharacterRamIsFoundAndLeftOut) {
   EXPECT_EQ(image()[5], 0);
 }
 
-TEST_F(dump, RealRunLeavingItsBufferFailsAndWritesNothing) {
+TEST_F(dump, real_run_leaving_its_buffer_fails_and_writes_nothing) {
   fill_distinct(fake_reader_cartridge());
   board("real_run_differs.ad");
   EXPECT_TRUE(dump_run(request));
@@ -139,7 +139,7 @@ TEST_F(dump, RealRunLeavingItsBufferFailsAndWritesNothing) {
   EXPECT_EQ(request.crc, 0u);
 }
 
-TEST_F(dump, FailedRealRunsAreReportedAsFailures) {
+TEST_F(dump, failed_real_runs_are_reported_as_failures) {
   struct {
     const char* board;
     const char* core;
@@ -167,7 +167,7 @@ TEST_F(dump, FailedRealRunsAreReportedAsFailures) {
   EXPECT_TRUE(log.has("error: data is all 0xff\n"));
 }
 
-TEST_F(dump, BadBoardScriptsFailBeforeTheReaderOpens) {
+TEST_F(dump, bad_board_scripts_fail_before_the_reader_opens) {
   struct {
     const char* board;
     const char* message;
@@ -191,7 +191,7 @@ TEST_F(dump, BadBoardScriptsFailBeforeTheReaderOpens) {
   EXPECT_EQ(log.text, "dump core script error\n");
 }
 
-TEST_F(dump, ReaderErrorAtEveryOperationReachesTheCallerCleanly) {
+TEST_F(dump, reader_error_at_every_operation_reaches_the_caller_cleanly) {
   // Count the operations of a whole dump, then fail each one in turn.
   fill_distinct(fake_reader_cartridge());
   shipped_board("nrom.ad");
@@ -229,7 +229,7 @@ TEST_F(dump, ReaderErrorAtEveryOperationReachesTheCallerCleanly) {
   EXPECT_EQ(request.real_run, run_outcome::succeeded);
 }
 
-TEST_F(dump, SecondSaveInOneRunEndsItWithAScriptError) {
+TEST_F(dump, second_save_in_one_run_ends_it_with_a_script_error) {
   fill_distinct(fake_reader_cartridge());
   shipped_board("nrom.ad");
   request.core_script = KORVU_TEST_DIR "/engine/fixtures/saves_twice.nut";
@@ -239,7 +239,7 @@ TEST_F(dump, SecondSaveInOneRunEndsItWithAScriptError) {
   EXPECT_EQ(fake_reader_cartridge().closed, 1);
 }
 
-TEST_F(dump, FailedMemoryNewStoresNothing) {
+TEST_F(dump, failed_memory_new_stores_nothing) {
   fill_distinct(fake_reader_cartridge());
   shipped_board("nrom.ad");
   request.core_script = KORVU_TEST_DIR "/engine/fixtures/failed_memory_new.nut";
@@ -249,7 +249,7 @@ TEST_F(dump, FailedMemoryNewStoresNothing) {
   EXPECT_EQ(request.ppu.size, 0);
 }
 
-TEST_F(dump, MapperTheHeaderCannotHoldIsRefusedBeforeTheReaderOpens) {
+TEST_F(dump, mapper_the_header_cannot_hold_is_refused_before_the_reader_opens) {
   struct {
     bool nes2;
     int32_t mapper;
@@ -289,7 +289,7 @@ TEST_F(dump, MapperTheHeaderCannotHoldIsRefusedBeforeTheReaderOpens) {
 
 // The shipped work-RAM scripts declare their RAM (the dump page lists them
 // too), and the mapper 34 scripts their board's submapper.
-TEST_F(dump, Nes2HeaderTakesRamSizesAndSubmapperFromTheBoardScript) {
+TEST_F(dump, nes2_header_takes_ram_sizes_and_submapper_from_the_board_script) {
   struct {
     const char* board;
     bool battery;
@@ -324,7 +324,7 @@ TEST_F(dump, Nes2HeaderTakesRamSizesAndSubmapperFromTheBoardScript) {
   }
 }
 
-TEST_F(dump, CancelledJobStopsAndReportsFailure) {
+TEST_F(dump, cancelled_job_stops_and_reports_failure) {
   std::atomic<bool> cancel{true};
   request.control.cancel = &cancel;
   shipped_board("nrom.ad");

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "capture_log.h"
+#include "fake_reader.h"
 
 namespace {
 
-std::vector<std::string> steps;
+// The fake reader's steps, with the job's own among them.
+std::vector<std::string>& steps() { return fake_reader_cartridge().steps; }
 
 struct probe_bus {
   const bus_ops* bus = nullptr;
@@ -27,48 +29,24 @@ struct probe_request : job_context {
   std::atomic<bool> cancel{false};
 };
 
-reader_handle* probe_open(const log_sink*) {
-  steps.push_back("open");
-  static int handle;
-  return reinterpret_cast<reader_handle*>(&handle);
-}
-void probe_close(reader_handle*) { steps.push_back("close"); }
-void probe_init(reader_handle*) { steps.push_back("init"); }
-void probe_read(reader_handle*, const progress_sink*, int32_t address, int32_t length, uint8_t* destination) {
-  // One step per bus: the connection test reads each four times.
-  const std::string step = address == 0 ? "ppu read" : "cpu read";
-  if (steps.empty() || steps.back() != step) steps.push_back(step);
-  std::fill(destination, destination + length, 0x5a);
-}
-
-const reader_ops probe_reader = [] {
-  reader_ops ops{};
-  ops.name = "probe";
-  ops.open = probe_open;
-  ops.close = probe_close;
-  ops.init = probe_init;
-  ops.cpu.read = probe_read;
-  ops.ppu.read = probe_read;
-  return ops;
-}();
-
 bool probe_test_run(probe_request& request) {
-  steps.push_back("test run");
+  steps().push_back("test run");
   if (request.cancel_in_test_run) request.cancel = true;
   return request.test_passes;
 }
 
 bool probe_real_run(probe_request& request) {
-  steps.push_back("real run");
+  steps().push_back("real run");
   return request.real_succeeds;
 }
 
 constexpr job_procedure<probe_request> dump_like = {probe_test_run, probe_real_run, true, false};
 constexpr job_procedure<probe_request> flash_like = {probe_test_run, probe_real_run, false, true};
 
-TEST(JobRun, TakesTheStepsOfItsKindInOrderAndEndsWhereOneFails) {
+TEST(job_run, takes_the_steps_of_its_kind_in_order_and_ends_where_one_fails) {
   using list = std::vector<std::string>;
-  const list connection = {"cpu read", "ppu read"};
+  const list connection = {"cpu read", "cpu read", "cpu read", "cpu read",
+                           "ppu read", "ppu read", "ppu read", "ppu read"};
   const auto joined = [](std::initializer_list<list> parts) {
     list all;
     for (const list& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -95,17 +73,17 @@ TEST(JobRun, TakesTheStepsOfItsKindInOrderAndEndsWhereOneFails) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    steps.clear();
+    fake_reader_reset();
     capture_log log;
     probe_request request;
     request.log = log.sink();
     request.control.cancel = &request.cancel;
-    job_use_reader(request, &probe_reader);
+    job_use_reader(request, &reader_fake);
     request.test_passes = c.test_passes;
     request.real_succeeds = c.real_succeeds;
     request.cancel_in_test_run = c.cancel_in_test_run;
     EXPECT_EQ(job_run(request, c.procedure), c.made);
-    EXPECT_EQ(steps, c.expected);
+    EXPECT_EQ(steps(), c.expected);
     EXPECT_EQ(request.real_run, c.outcome);
     EXPECT_EQ(request.reader, nullptr);
   }

@@ -45,7 +45,7 @@ struct verified : ::testing::Test {
   }
 };
 
-TEST_F(verified, AgreeingReadsAreKeptAndAMisreadIsReadAgain) {
+TEST_F(verified, agreeing_reads_are_kept_and_a_misread_is_read_again) {
   struct {
     const char* what;
     std::set<int> wrong;  // read numbers of one byte that go wrong
@@ -67,7 +67,7 @@ TEST_F(verified, AgreeingReadsAreKeptAndAMisreadIsReadAgain) {
   }
 }
 
-TEST_F(verified, BlocksThatNeverAgreeAreNamedByTheirOffsetsAndMerged) {
+TEST_F(verified, blocks_that_never_agree_are_named_by_their_offsets_and_merged) {
   for (int32_t at : {0x8100, 0x8250, 0x8300, 0x8500})
     for (int n = 0; n < 2 + verify_retries; n++) bus.wrong_reads[at].insert(n);
   EXPECT_FALSE(read(0x8000, 0x600, 0x1C000));
@@ -77,7 +77,7 @@ TEST_F(verified, BlocksThatNeverAgreeAreNamedByTheirOffsetsAndMerged) {
   EXPECT_TRUE(std::equal(out.begin() + 0x400, out.begin() + 0x500, bus.bytes.begin() + 0x8400));
 }
 
-TEST_F(verified, UnstableRangesReport) {
+TEST_F(verified, unstable_ranges_report) {
   capture_log log;
   unstable = {{0x1C000, 0x1C0FF}, {0x1C200, 0x1C3FF}};
   EXPECT_TRUE(unstable_report(log.sink(), "Program", unstable));

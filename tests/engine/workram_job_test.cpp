@@ -41,7 +41,7 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
   return bytes;
 }
 
-TEST_F(workram, ReadSavesTheCartridgeRamExactly) {
+TEST_F(workram, read_saves_the_cartridge_ram_exactly) {
   request.kind = job_kind::ram_read;
   board("ram8k.ae");
   ASSERT_TRUE(workram_run(request)) << log.text;
@@ -53,7 +53,7 @@ TEST_F(workram, ReadSavesTheCartridgeRamExactly) {
   EXPECT_EQ(writes.front().second, std::vector<uint8_t>{static_cast<uint8_t>(0x80 | fake_reader_cartridge().cpu.bytes[0xa001])});
 }
 
-TEST_F(workram, WriteThenReadGivesTheFileBack) {
+TEST_F(workram, write_then_read_gives_the_file_back) {
   const auto save = pattern(0x2000, 7);
   write_save(save);
   request.kind = job_kind::ram_write;
@@ -71,7 +71,7 @@ TEST_F(workram, WriteThenReadGivesTheFileBack) {
   EXPECT_TRUE(log.has("RAM image is longer than the work RAM")) << log.text;
 }
 
-TEST_F(workram, WriteThatDoesNotStickStopsAtThatBlock) {
+TEST_F(workram, write_that_does_not_stick_stops_at_that_block) {
   write_save(pattern(0x2000, 3));
   fake_reader_cartridge().cpu.ignore_writes_from = 0x7000;
   request.kind = job_kind::ram_write;
@@ -83,7 +83,7 @@ TEST_F(workram, WriteThatDoesNotStickStopsAtThatBlock) {
   EXPECT_EQ(fake_reader_cartridge().cpu.writes.back().first, 0x7000);
 }
 
-TEST_F(workram, ShortOrMissingImagesAreRefusedBeforeTheCartridgeIsTouched) {
+TEST_F(workram, short_or_missing_images_are_refused_before_the_cartridge_is_touched) {
   struct {
     std::vector<uint8_t> bytes;
     bool exists;
@@ -106,7 +106,7 @@ TEST_F(workram, ShortOrMissingImagesAreRefusedBeforeTheCartridgeIsTouched) {
   }
 }
 
-TEST_F(workram, TestRunRanges) {
+TEST_F(workram, test_run_ranges) {
   struct {
     const char* call;
     bool passes;
@@ -133,7 +133,7 @@ TEST_F(workram, TestRunRanges) {
   }
 }
 
-TEST_F(workram, CpuReadRegisterNeedsNoReaderInTheTestRun) {
+TEST_F(workram, cpu_read_register_needs_no_reader_in_the_test_run) {
   ram_call("if (cpu_read_register(d, 0x8000, 0) != 0) throw \"test run read a bus\"");
   request.kind = job_kind::ram_read;
   // The script fails later (no memory declared), but the read itself answered without a reader.
@@ -141,7 +141,7 @@ TEST_F(workram, CpuReadRegisterNeedsNoReaderInTheTestRun) {
   EXPECT_FALSE(log.has("test run read a bus")) << log.text;
 }
 
-TEST_F(workram, BoardWithoutWorkRamIsToldSo) {
+TEST_F(workram, board_without_work_ram_is_told_so) {
   shipped_board("nrom.ad");
   request.kind = job_kind::ram_read;
   EXPECT_FALSE(workram_run(request));
@@ -149,7 +149,7 @@ TEST_F(workram, BoardWithoutWorkRamIsToldSo) {
   EXPECT_FALSE(std::filesystem::exists(save_path()));
 }
 
-TEST_F(workram, UnwritableSaveFailsTheRealRun) {
+TEST_F(workram, unwritable_save_fails_the_real_run) {
   request.kind = job_kind::ram_read;
   request.image_path = (dir / "no" / "game.sav").string();
   board("ram8k.ae");

@@ -8,7 +8,7 @@
 
 #include "capture_log.h"
 #include "flash/flash_job.h"
-#include "tests/flash/flash_fake_reader.h"
+#include "fake_reader.h"
 #include "tests/flash/flash_fixture.h"
 #include "tests/sim/rom_fill.h"
 #include "tests/sim/sim_dump.h"
@@ -21,13 +21,13 @@ struct job_fixture {
 
   // A 32 KiB program ROM and 8 KiB character ROM; `banks` requests of 16 KiB.
   explicit job_fixture(int banks, int32_t prg_capacity = 0x20000) {
-    fake_flash_reset();
+    fake_reader_reset(0xff);  // erased flash
     const std::string image = sim_temp_path("job.nes");
     test_image_write(image, {0, true, rom_fill(0x8000, 1), rom_fill(0x2000, 2)});
     request.script_path = std::to_string(banks);
     request.image_path = image;
     request.core_script = std::string(KORVU_TEST_DIR) + "/flash/fixtures/counting_core.nut";
-    job_use_reader(request, &reader_fake_flash);
+    job_use_reader(request, &reader_fake);
     request.cpu.device.capacity = prg_capacity;
     request.ppu.device.capacity = 0x2000;
     request.log = log.sink();
@@ -46,7 +46,7 @@ TEST_P(test_run_totals, must_be_whole_passes_over_the_image) {
   EXPECT_EQ(flash_program_job(f.request), GetParam().passes) << f.log.text;
   EXPECT_EQ(f.log.has("logical error: cpu_programsize is not connected 0x00c000/0x008000\n"), GetParam().banks == 3)
       << f.log.text;
-  EXPECT_EQ(fake_flash_state().closed, 1);
+  EXPECT_EQ(fake_reader_cartridge().closed, 1);
   if (GetParam().passes) {
     EXPECT_EQ(f.request.real_run, run_outcome::succeeded);
   }
@@ -62,7 +62,7 @@ TEST(flash_job, capacity_equal_to_the_image_passes_one_byte_less_fails_before_th
   job_fixture short_by_one(2, 0x7fff);
   EXPECT_FALSE(flash_program_job(short_by_one.request));
   EXPECT_EQ(short_by_one.log.text, "Program Flash image size is larger than target device");
-  EXPECT_EQ(fake_flash_state().opened, 0);
+  EXPECT_EQ(fake_reader_cartridge().opened, 0);
 }
 
 TEST(flash_job, a_missing_image_opens_no_reader) {
@@ -70,13 +70,13 @@ TEST(flash_job, a_missing_image_opens_no_reader) {
   f.request.image_path = sim_temp_path("none.nes");
   EXPECT_FALSE(flash_program_job(f.request));
   EXPECT_TRUE(f.log.has("ROM image open error")) << f.log.text;
-  EXPECT_EQ(fake_flash_state().opened, 0);
+  EXPECT_EQ(fake_reader_cartridge().opened, 0);
 }
 
 TEST(flash_job, a_failed_compare_in_the_real_run_is_a_failed_run) {
   job_fixture f(2);
   f.request.compare = 1;
-  fake_flash_state().cpu.corrupt_at = 0xc001;
+  fake_reader_cartridge().cpu.corrupt_at = 0xc001;
   EXPECT_TRUE(flash_program_job(f.request));
   EXPECT_EQ(f.request.real_run, run_outcome::failed);
   EXPECT_EQ(f.log.text, "Program Flash memory compare failed, offset 0x004001\n");
@@ -84,14 +84,15 @@ TEST(flash_job, a_failed_compare_in_the_real_run_is_a_failed_run) {
 
 TEST(flash_job, a_reader_error_is_raised_on_once_the_reader_is_closed) {
   job_fixture f(2);
-  fake_flash_state().status_error = "reader went away";
+  fake_reader_cartridge().fail_every = fake_operation::status;
+  fake_reader_cartridge().error_text = "reader went away";
   try {
     flash_program_job(f.request);
     ADD_FAILURE() << "no error raised";
   } catch (const job_error& error) {
     EXPECT_STREQ(error.what(), "reader went away");
   }
-  EXPECT_EQ(fake_flash_state().opened, fake_flash_state().closed);
+  EXPECT_EQ(fake_reader_cartridge().opened, fake_reader_cartridge().closed);
   EXPECT_EQ(f.log.text.find("reader went away"), std::string::npos) << "reported by the worker, not the script";
 }
 

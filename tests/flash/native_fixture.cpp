@@ -8,16 +8,18 @@
 
 #include "flash/flash_natives.h"
 #include "script/script_host.h"
-#include "tests/flash/flash_fake_reader.h"
+#include "fake_reader.h"
 
 native_fixture::native_fixture() {
-  fake_flash_reset();
-  job_use_reader(request, &reader_fake_flash);
-  request.reader = reader_fake_flash.open(nullptr);
+  fake_reader_reset(0xff);  // erased flash
+  job_use_reader(request, &reader_fake);
+  request.reader = reader_fake.open(nullptr);
   request.cpu.name = "Program Flash";
   request.ppu.name = "Charcter Flash";
   request.log = log.sink();
 }
+
+native_fixture::~native_fixture() { reader_fake.close(request.reader); }
 
 void native_fixture::image(std::vector<uint8_t> program, std::vector<uint8_t> character, bool erase_require) {
   prg = std::move(program);

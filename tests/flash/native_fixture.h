@@ -15,6 +15,9 @@ struct native_fixture {
   std::vector<uint8_t> chr;
 
   native_fixture();
+  ~native_fixture();
+  native_fixture(const native_fixture&) = delete;
+  native_fixture& operator=(const native_fixture&) = delete;
   // Image memories for both regions; `erase_require` of both devices.
   void image(std::vector<uint8_t> program, std::vector<uint8_t> character, bool erase_require);
   // `body` is the body of function run(d); true when it ran without raising.

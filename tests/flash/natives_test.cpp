@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "tests/flash/flash_fake_reader.h"
+#include "fake_reader.h"
 #include "tests/flash/native_fixture.h"
 #include "tests/sim/rom_fill.h"
 
@@ -92,9 +92,9 @@ TEST(program_main, programs_both_chips_and_wakes_each_thread_in_order) {
   ASSERT_TRUE(f.run(true, programming("cpu_program(d, 0x8000, 0x4000); cpu_program(d, 0xc000, 0x4000);",
                                       "ppu_program(d, 0x0000, 0x2000);")))
       << f.log.text;
-  fake_flash& fake = fake_flash_state();
-  EXPECT_TRUE(std::equal(f.prg.begin(), f.prg.end(), fake.cpu.memory.begin() + 0x8000));
-  EXPECT_TRUE(std::equal(f.chr.begin(), f.chr.end(), fake.ppu.memory.begin()));
+  fake_cartridge& fake = fake_reader_cartridge();
+  EXPECT_TRUE(std::equal(f.prg.begin(), f.prg.end(), fake.cpu.bytes.begin() + 0x8000));
+  EXPECT_TRUE(std::equal(f.chr.begin(), f.chr.end(), fake.ppu.bytes.begin()));
   EXPECT_EQ(fake.cpu.configs, 1);  // once, before the first request
   EXPECT_TRUE(fake.cpu.skip_blank.front());
 }
@@ -108,26 +108,26 @@ TEST(program_main, offset_wraps_by_remainder_for_an_image_that_is_not_a_power_of
   ASSERT_TRUE(f.run(true, programming(requests, ""))) << f.log.text;
   EXPECT_EQ(f.request.cpu.offset, 0x4000);
   // The last request wrote the image's first bank at $8000.
-  EXPECT_TRUE(std::equal(f.prg.begin(), f.prg.begin() + 0x4000, fake_flash_state().cpu.memory.begin() + 0x8000));
+  EXPECT_TRUE(std::equal(f.prg.begin(), f.prg.begin() + 0x4000, fake_reader_cartridge().cpu.bytes.begin() + 0x8000));
 }
 
 TEST(program_main, a_reader_that_takes_more_than_remains_ends_the_request) {
   native_fixture f;
   f.image(rom_fill(0x8000, 5), rom_fill(0x2000, 6), false);
-  fake_flash_state().cpu.consumed = 512;
+  fake_reader_cartridge().cpu.consumed = 512;
   ASSERT_TRUE(f.run(true, programming("cpu_program(d, 0x8000, 0x100); cpu_program(d, 0x9000, 0x100);", "")));
-  EXPECT_EQ(fake_flash_state().cpu.programs, (std::vector<int32_t>{0x8000, 0x9000}));
+  EXPECT_EQ(fake_reader_cartridge().cpu.programs, (std::vector<int32_t>{0x8000, 0x9000}));
 }
 
 TEST(program_main, an_idle_chip_gets_nothing_while_busy) {
   native_fixture f;
   f.image(rom_fill(0x8000, 7), rom_fill(0x2000, 8), true);
-  fake_flash_state().ppu.busy = {1, 1, 1, 1, 1};
+  fake_reader_cartridge().ppu.busy = {1, 1, 1, 1, 1};
   ASSERT_TRUE(f.run(true, programming("cpu_program(d, 0x8000, 0x200);", "ppu_program(d, 0x0000, 0x100);")));
   // The program chip finished (two blocks and the wake) while the character chip was still busy.
-  EXPECT_EQ(fake_flash_state().cpu.programs.size(), 2u);
-  EXPECT_EQ(fake_flash_state().ppu.programs.size(), 1u);
-  EXPECT_GE(fake_flash_state().status_polls, 7);
+  EXPECT_EQ(fake_reader_cartridge().cpu.programs.size(), 2u);
+  EXPECT_EQ(fake_reader_cartridge().ppu.programs.size(), 1u);
+  EXPECT_GE(fake_reader_cartridge().status_polls, 7);
 }
 
 // Programs, then runs the same requests again from the main flow after
@@ -142,10 +142,10 @@ TEST(read_back, with_compare_the_first_difference_names_the_chip_and_its_offset_
   native_fixture f;
   f.image(rom_fill(0x8000, 9), rom_fill(0x2000, 10), true);
   f.request.compare = 1;
-  fake_flash_state().cpu.corrupt_at = 0xc010;
+  fake_reader_cartridge().cpu.corrupt_at = 0xc010;
   EXPECT_FALSE(f.run(true, programmed_and_read_back(two_banks, "ppu_program(d, 0x0000, 0x2000);")));
   EXPECT_EQ(f.log.text, "Program Flash memory compare failed, offset 0x004010\n");  // alone, no call stack
-  EXPECT_EQ(fake_flash_state().ppu.reads, 0);
+  EXPECT_EQ(fake_reader_cartridge().ppu.reads, 0);
 }
 
 struct blank_case {
@@ -161,10 +161,10 @@ TEST_P(blank_image, is_read_back_whole_with_compare) {
   native_fixture f;
   f.image(std::vector<uint8_t>(0x8000, 0xff), rom_fill(0x2000, 11), GetParam().erase_require);
   f.request.compare = 1;
-  fake_flash_state().cpu.corrupt_at = GetParam().corrupt_at;
+  fake_reader_cartridge().cpu.corrupt_at = GetParam().corrupt_at;
   EXPECT_EQ(f.run(true, programmed_and_read_back("cpu_program(d, 0x8000, 0x1000);", "")), !GetParam().fails)
       << f.log.text;
-  EXPECT_EQ(fake_flash_state().cpu.reads, 1);
+  EXPECT_EQ(fake_reader_cartridge().cpu.reads, 1);
   EXPECT_EQ(f.log.has("Program Flash memory compare failed, offset 0x000ff0\n"), GetParam().fails) << f.log.text;
 }
 
@@ -187,13 +187,13 @@ TEST_P(sample_without_compare, reads_a_filled_and_a_blank_page_of_every_request)
   std::vector<uint8_t> prg = rom_fill(0x8000, 22);
   std::fill(prg.begin(), prg.begin() + 0x1000, 0xff);
   f.image(prg, rom_fill(0x2000, 23), true);
-  fake_flash_state().cpu.corrupt_at = c.corrupt_at;
+  fake_reader_cartridge().cpu.corrupt_at = c.corrupt_at;
   const std::string requests = "for (local a = 0x8000; a < 0xb000; a += 0x1000) cpu_program(d, a, 0x1000);";
   EXPECT_EQ(f.run(true, programmed_and_read_back(requests, "")), !*c.message) << f.log.text;
   if (*c.message) {
     EXPECT_EQ(f.log.text, c.message);
   } else {
-    EXPECT_EQ(fake_flash_state().cpu.reads, 3);
+    EXPECT_EQ(fake_reader_cartridge().cpu.reads, 3);
   }
 }
 
@@ -212,7 +212,7 @@ TEST(read_back, without_compare_finds_a_chip_that_took_nothing) {
   std::vector<uint8_t> chr = rom_fill(0x2000, 30);
   std::fill(chr.begin(), chr.begin() + 0x100, 0xff);
   f.image(rom_fill(0x8000, 31), chr, true);
-  fake_flash_state().ppu.takes_nothing = true;
+  fake_reader_cartridge().ppu.takes_nothing = true;
   EXPECT_FALSE(f.run(true, programmed_and_read_back("", "ppu_program(d, 0x0000, 0x2000);")));
   EXPECT_EQ(f.log.text, "Charcter Flash check failed, offset 0x000100: the chip does not hold the image\n");
 }
@@ -222,7 +222,7 @@ TEST(read_back, without_compare_finds_a_chip_that_took_nothing) {
 TEST(read_back, without_compare_finds_a_chip_smaller_than_the_device) {
   native_fixture f;
   f.image(rom_fill(0x8000, 24), rom_fill(0x2000, 25), true);
-  fake_flash_state().cpu.address_mask = 0xbfff;
+  fake_reader_cartridge().cpu.address_mask = 0xbfff;
   EXPECT_FALSE(f.run(true, programmed_and_read_back(two_banks, "")));
   EXPECT_EQ(f.log.text, "Program Flash check failed, offset 0x000000: the chip does not hold the image\n");
 }
@@ -238,7 +238,7 @@ TEST(read_back, is_not_made_after_a_thread_failed) {
   f.image(rom_fill(0x8000, 26), rom_fill(0x2000, 27), true);
   EXPECT_FALSE(
       f.run(true, programmed_and_read_back("cpu_program(d, 0x8000, 0x100); throw \"board script broke\";", "")));
-  EXPECT_EQ(fake_flash_state().cpu.reads, 0);
+  EXPECT_EQ(fake_reader_cartridge().cpu.reads, 0);
 }
 
 struct identity_case {
@@ -254,10 +254,10 @@ TEST_P(identity, is_compared_with_the_chosen_device_and_a_mismatch_names_both) {
   f.request.cpu.device.id_manufacurer = 0xda;
   f.request.cpu.device.id_device = 0x45;
   f.request.device_table = KORVU_DATA_DIR "/flashdevice.nut";
-  std::copy(std::begin(GetParam().answer), std::end(GetParam().answer), fake_flash_state().cpu.id);
+  std::copy(std::begin(GetParam().answer), std::end(GetParam().answer), fake_reader_cartridge().cpu.id);
   EXPECT_EQ(f.run(true, "cpu_identify(d); cpu_erase(d);"), !*GetParam().message);
   EXPECT_EQ(f.log.text, GetParam().message);
-  EXPECT_EQ(fake_flash_state().cpu.configs, *GetParam().message ? 1 : 2);  // the refused job erases nothing
+  EXPECT_EQ(fake_reader_cartridge().cpu.configs, *GetParam().message ? 1 : 2);  // the refused job erases nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,8 +286,8 @@ TEST_P(never_ready, ends_the_job_naming_the_chip) {
   f.image(rom_fill(0x8000, 28), rom_fill(0x2000, 29), true);
   f.request.cpu.device.name = "SST39SF010A";
   f.request.cpu.device.erase_wait = 20;
-  fake_flash_state().cpu.busy_for_ever = true;
-  fake_flash_state().ppu.busy_for_ever = true;
+  fake_reader_cartridge().cpu.busy_for_ever = true;
+  fake_reader_cartridge().ppu.busy_for_ever = true;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(f.run(true, GetParam().script));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
@@ -308,8 +308,8 @@ TEST(program_main, a_zero_length_request_is_done_at_once) {
   f.image(rom_fill(0x8000, 12), rom_fill(0x2000, 13), true);
   f.request.compare = 1;
   ASSERT_TRUE(f.run(true, programming("cpu_program(d, 0x8000, 0);", "")));
-  EXPECT_TRUE(fake_flash_state().cpu.programs.empty());
-  EXPECT_EQ(fake_flash_state().cpu.reads, 0);
+  EXPECT_TRUE(fake_reader_cartridge().cpu.programs.empty());
+  EXPECT_EQ(fake_reader_cartridge().cpu.reads, 0);
 }
 
 TEST(program_main, a_program_request_from_the_main_flow_is_refused) {
@@ -317,7 +317,7 @@ TEST(program_main, a_program_request_from_the_main_flow_is_refused) {
   f.image(rom_fill(0x8000, 14), rom_fill(0x2000, 15), true);
   EXPECT_FALSE(f.run(true, "cpu_program(d, 0x8000, 0x4000);"));
   EXPECT_TRUE(f.log.has("program requests must be made from a script thread")) << f.log.text;
-  EXPECT_TRUE(fake_flash_state().cpu.programs.empty());
+  EXPECT_TRUE(fake_reader_cartridge().cpu.programs.empty());
 }
 
 TEST(program_main, a_thread_that_raises_fails_the_run_and_the_other_chip_goes_on) {
@@ -327,7 +327,7 @@ TEST(program_main, a_thread_that_raises_fails_the_run_and_the_other_chip_goes_on
                                       "ppu_program(d, 0x0000, 0x2000);")));
   EXPECT_TRUE(f.log.has("board script broke")) << f.log.text;
   EXPECT_TRUE(f.request.verify_failed);
-  EXPECT_TRUE(std::equal(f.chr.begin(), f.chr.end(), fake_flash_state().ppu.memory.begin()));
+  EXPECT_TRUE(std::equal(f.chr.begin(), f.chr.end(), fake_reader_cartridge().ppu.bytes.begin()));
 }
 
 TEST(program_main, wants_two_threads) {
@@ -343,9 +343,9 @@ TEST(erase, only_chips_that_need_it_are_erased) {
   f.image(rom_fill(0x8000, 18), rom_fill(0x2000, 19), false);
   f.request.cpu.device.erase_require = true;
   ASSERT_TRUE(f.run(true, "cpu_erase(d); ppu_erase(d);"));
-  EXPECT_EQ(fake_flash_state().cpu.erases, 1);
-  EXPECT_EQ(fake_flash_state().ppu.erases, 0);
-  EXPECT_EQ(fake_flash_state().ppu.configs, 1);  // the configuration still goes
+  EXPECT_EQ(fake_reader_cartridge().cpu.erases, 1);
+  EXPECT_EQ(fake_reader_cartridge().ppu.erases, 0);
+  EXPECT_EQ(fake_reader_cartridge().ppu.configs, 1);  // the configuration still goes
 }
 
 class erase_check : public testing::TestWithParam<int32_t> {};
@@ -355,21 +355,21 @@ TEST_P(erase_check, a_chip_that_still_holds_data_after_its_erase_fails_the_run) 
   native_fixture f;
   f.image(rom_fill(0x8000, 20), rom_fill(0x2000, 21), true);
   f.request.cpu.command_0000 = 0x8000;
-  fake_flash_state().cpu.memory[size_t(GetParam())] = 0x12;
+  fake_reader_cartridge().cpu.bytes[size_t(GetParam())] = 0x12;
   EXPECT_FALSE(f.run(true, "cpu_erase(d); ppu_erase(d); erase_wait(d);\n" +
                                programming("cpu_program(d, 0x8000, 0x4000);", "ppu_program(d, 0x0000, 0x2000);")));
   EXPECT_EQ(f.log.text, "Program Flash erase failed\n");
-  EXPECT_TRUE(fake_flash_state().cpu.programs.empty());
+  EXPECT_TRUE(fake_reader_cartridge().cpu.programs.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(cells, erase_check, testing::Values(0x8003, 0x80ff));
 
 TEST(erase, wait_ends_when_one_chip_is_idle) {
   native_fixture f;
-  fake_flash_state().cpu.busy = {1, 1, 1, 1, 1, 1};
-  fake_flash_state().ppu.busy = {1, 0};
+  fake_reader_cartridge().cpu.busy = {1, 1, 1, 1, 1, 1};
+  fake_reader_cartridge().ppu.busy = {1, 0};
   ASSERT_TRUE(f.run(true, "erase_wait(d);"));
-  EXPECT_EQ(fake_flash_state().status_polls, 2);
+  EXPECT_EQ(fake_reader_cartridge().status_polls, 2);
 }
 
 struct mirroring_case {
@@ -382,7 +382,7 @@ class mirroring_check : public testing::TestWithParam<mirroring_case> {};
 
 TEST_P(mirroring_check, warns_when_the_wiring_differs) {
   native_fixture f;
-  fake_flash_state().vram = GetParam().vram;
+  fake_reader_cartridge().vram = GetParam().vram;
   f.request.mirroring = GetParam().image_mirroring;
   ASSERT_TRUE(f.run(false, "vram_mirrorfind(d);"));
   if (*GetParam().warning) {

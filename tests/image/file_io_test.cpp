@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileIo : ::testing::Test {
+struct file_saving : ::testing::Test {
   const fs::path dir = fs::temp_directory_path() / ("korvu-fileio-" + std::to_string(::getpid()) + "-" +
                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override {
@@ -44,7 +44,7 @@ struct FileIo : ::testing::Test {
   static fs::perms mode(const std::string& file) { return fs::status(file).permissions(); }
 };
 
-TEST_F(FileIo, SaveReplacesWholeAndLeavesNoTemporary) {
+TEST_F(file_saving, save_replaces_whole_and_leaves_no_temporary) {
   const std::string target = path("a.sav");
   const std::vector<uint8_t> longer(100, 7), shorter = {1, 2};
   ASSERT_TRUE(succeeded(file_save(longer.data(), target, 100)));
@@ -59,7 +59,7 @@ TEST_F(FileIo, SaveReplacesWholeAndLeavesNoTemporary) {
   EXPECT_FALSE(succeeded(file_save(shorter.data(), path("no/x"), 2)));
 }
 
-TEST_F(FileIo, ModesComeFromTheUmaskOrTheReplacedFileAndTheUmaskStays) {
+TEST_F(file_saving, modes_come_from_the_umask_or_the_replaced_file_and_the_umask_stays) {
   const mode_t before = static_cast<mode_t>(::syscall(SYS_umask, 027));
   umask_calls = 0;
   const std::vector<uint8_t> data = {1, 2, 3};
@@ -73,7 +73,7 @@ TEST_F(FileIo, ModesComeFromTheUmaskOrTheReplacedFileAndTheUmaskStays) {
   ::syscall(SYS_umask, before);
 }
 
-TEST_F(FileIo, ALinkStaysAndItsTargetGetsTheContents) {
+TEST_F(file_saving, a_link_stays_and_its_target_gets_the_contents) {
   fs::create_directories(dir / "saves");
   fs::create_directories(dir / "links");
   const std::vector<uint8_t> old_data = {1}, new_data = {2, 3};
@@ -98,7 +98,7 @@ TEST_F(FileIo, ALinkStaysAndItsTargetGetsTheContents) {
   EXPECT_FALSE(succeeded(file_save(new_data.data(), path("loop.sav"), 2)));
 }
 
-TEST_F(FileIo, ATargetThatIsNoRegularFileIsRefusedAndStays) {
+TEST_F(file_saving, a_target_that_is_no_regular_file_is_refused_and_stays) {
   fs::create_directories(dir / "folder");
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   std::vector<std::string> targets = {"folder", "fifo"};
@@ -114,7 +114,7 @@ TEST_F(FileIo, ATargetThatIsNoRegularFileIsRefusedAndStays) {
   EXPECT_EQ(entries(dir), targets.size());
 }
 
-TEST_F(FileIo, JobOutputNeverReplacesAScript) {
+TEST_F(file_saving, job_output_never_replaces_a_script) {
   const struct {
     const char* name;
     const char* problem;
@@ -134,7 +134,7 @@ TEST_F(FileIo, JobOutputNeverReplacesAScript) {
   EXPECT_EQ(failure_text(job_output_problem("")), "no file name given");
 }
 
-TEST_F(FileIo, AFolderThatTakesNoFileIsFoundBeforeWriting) {
+TEST_F(file_saving, a_folder_that_takes_no_file_is_found_before_writing) {
   EXPECT_EQ(failure_text(file_save_problem(path("none/x.nes"))).rfind("cannot write into " + path("none") + ": ", 0),
             0u);
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
@@ -146,7 +146,7 @@ TEST_F(FileIo, AFolderThatTakesNoFileIsFoundBeforeWriting) {
 }
 
 // A save killed while it writes leaves the old file and nothing else.
-TEST_F(FileIo, AKilledSaveLeavesNoTemporary) {
+TEST_F(file_saving, a_killed_save_leaves_no_temporary) {
   const std::vector<uint8_t> old_data = {1, 2, 3};
   ASSERT_TRUE(succeeded(file_save(old_data.data(), path("game.nes"), 3)));
   const std::vector<uint8_t> block(1 << 20, 0x5a);

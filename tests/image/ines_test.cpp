@@ -34,7 +34,7 @@ rom_area area(const char* name, std::vector<uint8_t> data) {
   return a;
 }
 
-class InesSave : public ::testing::Test {
+class ines_saving : public ::testing::Test {
  protected:
   fs::path dir = fs::temp_directory_path() / ("korvu-ines-" + std::to_string(::getpid()));
   capture_log log;
@@ -43,7 +43,7 @@ class InesSave : public ::testing::Test {
   std::string path(const char* name) const { return (dir / name).string(); }
 };
 
-TEST_F(InesSave, HeaderFromSizesFlagsAndMapperNibbles) {
+TEST_F(ines_saving, header_from_sizes_flags_and_mapper_nibbles) {
   struct {
     int32_t prg, chr, mapper, mirroring;
     bool battery;
@@ -77,7 +77,7 @@ TEST_F(InesSave, HeaderFromSizesFlagsAndMapperNibbles) {
   }
 }
 
-TEST_F(InesSave, MirrorCheckTrimsRepeats) {
+TEST_F(ines_saving, mirror_check_trims_repeats) {
   const auto unit = distinct(0x4000, 3);
   struct {
     std::vector<uint8_t> prg;
@@ -101,7 +101,7 @@ TEST_F(InesSave, MirrorCheckTrimsRepeats) {
   }
 }
 
-TEST_F(InesSave, AllFFRefusedAfterCheckingBoth) {
+TEST_F(ines_saving, all_ff_refused_after_checking_both) {
   rom_image image;
   image.program_rom = area("Program", std::vector<uint8_t>(0x8000, 0xFF));
   image.character_rom = area("Charcter", std::vector<uint8_t>(0x2000, 0xFF));
@@ -112,7 +112,7 @@ TEST_F(InesSave, AllFFRefusedAfterCheckingBoth) {
   EXPECT_FALSE(fs::exists(path("ff.nes")));
 }
 
-TEST_F(InesSave, CharacterRamAndSmallProgram) {
+TEST_F(ines_saving, character_ram_and_small_program) {
   rom_image image;
   image.program_rom = area("Program", distinct(0x4000, 1));
   image.character_rom = area("Charcter", {});
@@ -132,7 +132,7 @@ TEST_F(InesSave, CharacterRamAndSmallProgram) {
   EXPECT_EQ(raw_crc, crc32(file.data(), static_cast<int64_t>(file.size())));
 }
 
-TEST_F(InesSave, ReportLinesCarrySizeAndCrc) {
+TEST_F(ines_saving, report_lines_carry_size_and_crc) {
   rom_image image;
   image.program_rom = area("Program", distinct(0x8000, 1));
   image.character_rom = area("Charcter", distinct(0x2000, 2));
@@ -146,7 +146,7 @@ TEST_F(InesSave, ReportLinesCarrySizeAndCrc) {
   EXPECT_TRUE(log.has(line)) << log.text;
 }
 
-TEST_F(InesSave, SmallCharacterRomNeverGrowsOrOverreads) {
+TEST_F(ines_saving, small_character_rom_never_grows_or_overreads) {
   rom_area ff = area("Charcter", std::vector<uint8_t>(0x400, 0xFF));
   EXPECT_FALSE(rom_mirror_check(log.sink(), ff, 0x2000));
   EXPECT_EQ(ff.size, 0x400);
@@ -154,7 +154,7 @@ TEST_F(InesSave, SmallCharacterRomNeverGrowsOrOverreads) {
 
 // A header that says less or other than the file holds would make korvu's own
 // loader and emulators refuse or misread the image: such an image is not written.
-TEST_F(InesSave, RefusesWhatTheHeaderCannotDescribe) {
+TEST_F(ines_saving, refuses_what_the_header_cannot_describe) {
   struct {
     header_format header;
     int32_t prg, chr, mapper, submapper;
@@ -194,7 +194,7 @@ TEST_F(InesSave, RefusesWhatTheHeaderCannotDescribe) {
 // byte 9; RAM sizes as 64 << n bytes in bytes 10 (work RAM low nibble,
 // battery-backed high nibble) and 11 (CHR RAM); byte 12 bits 0-1 the timing
 // (0 NTSC). One row per kind of shipped board with a save, CHR RAM or a submapper.
-TEST_F(InesSave, Nes2HeadersAsEmulatorsReadThem) {
+TEST_F(ines_saving, nes2_headers_as_emulators_read_them) {
   struct {
     const char* board;
     int32_t prg, chr, mapper, submapper, battery, work_ram, mirroring;
@@ -243,7 +243,7 @@ TEST_F(InesSave, Nes2HeadersAsEmulatorsReadThem) {
   }
 }
 
-TEST_F(InesSave, FailedSaveLeavesTargetAndNoTemporary) {
+TEST_F(ines_saving, failed_save_leaves_target_and_no_temporary) {
   // A target that cannot be replaced: a directory holding a file.
   const fs::path target = dir / "taken.nes";
   fs::create_directories(target);
@@ -259,7 +259,7 @@ TEST_F(InesSave, FailedSaveLeavesTargetAndNoTemporary) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(InesSave, MissingDirectoryFailsCleanly) {
+TEST_F(ines_saving, missing_directory_fails_cleanly) {
   rom_image image;
   image.program_rom = area("Program", distinct(0x8000, 1));
   bool written = true;
@@ -268,7 +268,7 @@ TEST_F(InesSave, MissingDirectoryFailsCleanly) {
   EXPECT_TRUE(log.has("image save error")) << log.text;
 }
 
-class InesLoad : public InesSave {
+class ines_loading : public ines_saving {
  protected:
   std::string write(const std::vector<uint8_t>& bytes) {
     EXPECT_TRUE(succeeded(file_save(bytes.data(), path("in.nes"), static_cast<int64_t>(bytes.size()))));
@@ -282,7 +282,7 @@ class InesLoad : public InesSave {
   }
 };
 
-TEST_F(InesLoad, ReadsSizesMapperAndMirroring) {
+TEST_F(ines_loading, reads_sizes_mapper_and_mirroring) {
   rom_image image;
   ASSERT_TRUE(ines_load(log.sink(), write(file(2, 1, 0x41, 0xB0, 0)), image));
   EXPECT_EQ(image.program_rom.size, 0x8000);
@@ -296,7 +296,7 @@ TEST_F(InesLoad, ReadsSizesMapperAndMirroring) {
   EXPECT_TRUE(no_chr.character_rom.data.empty());
 }
 
-TEST_F(InesLoad, RefusesBadFiles) {
+TEST_F(ines_loading, refuses_bad_files) {
   auto bad_magic = file(1, 0, 0, 0, 0);
   bad_magic[3] = 0;
   struct {
@@ -320,7 +320,7 @@ TEST_F(InesLoad, RefusesBadFiles) {
   EXPECT_EQ(log.text, "");
 }
 
-TEST_F(InesLoad, Nes2SizesInEitherNotation) {
+TEST_F(ines_loading, nes2_sizes_in_either_notation) {
   // 2 + 0x100 units of PRG (byte 9 low nibble 1); CHR as 2^12 x 1 (nibble 0xF).
   std::vector<uint8_t> bytes = {'N', 'E', 'S', 0x1A, 2, 12 << 2, 0x10, 0x08, 0x31, 0xF1, 0, 0, 0, 0, 0, 0};
   const auto body = distinct(0x102 * 0x4000 + 0x1000, 6);

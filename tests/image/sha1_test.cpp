@@ -9,7 +9,7 @@ namespace {
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // The examples of FIPS 180, and the empty message.
-TEST(Sha1, StandardVectors) {
+TEST(sha1, standard_vectors) {
   struct {
     std::string message;
     const char* digest;
@@ -26,7 +26,7 @@ TEST(Sha1, StandardVectors) {
         << c.message.size() << " bytes";
 }
 
-TEST(Sha1, PiecesGiveTheDigestOfTheWhole) {
+TEST(sha1, pieces_give_the_digest_of_the_whole) {
   const std::string message(1000000, 'a');
   for (size_t piece : {1u, 63u, 64u, 65u, 997u}) {
     sha1 hash;

@@ -43,7 +43,7 @@ struct libusb_standin : ::testing::Test {
   }
 };
 
-TEST_F(libusb_standin, DumpsTheCartridgeThroughTheLibrarysCalls) {
+TEST_F(libusb_standin, dumps_the_cartridge_through_the_librarys_calls) {
   struct bus_case {
     const char* environment;
     const char* what;
@@ -64,7 +64,7 @@ TEST_F(libusb_standin, DumpsTheCartridgeThroughTheLibrarysCalls) {
   }
 }
 
-TEST_F(libusb_standin, FailuresCarryTheLibrarysTextAndWriteNothing) {
+TEST_F(libusb_standin, failures_carry_the_librarys_text_and_write_nothing) {
   struct failure_case {
     const char* environment;
     const char* options;

@@ -19,7 +19,7 @@ const char* const nrom_board =
     "  ppu_rom = { size_base = 0x2000, banksize = 0x2000 } };\n"
     "function ppu_dump(d, pagesize, banksize) { ppu_read(d, 0, 0x2000); }\n";
 
-TEST_F(board_script, FailsWithItsMessageBeforeTheReaderOpens) {
+TEST_F(board_script, fails_with_its_message_before_the_reader_opens) {
   const std::string dump_with = std::string(nrom_board) + "function cpu_dump(d, pagesize, banksize) {\n";
   struct {
     std::string text;
@@ -47,7 +47,7 @@ TEST_F(board_script, FailsWithItsMessageBeforeTheReaderOpens) {
   EXPECT_FALSE(std::filesystem::exists(request.image_path));
 }
 
-TEST_F(board_script, WholeBusBlockIsRead) {
+TEST_F(board_script, whole_bus_block_is_read) {
   for (size_t a = 0; a < 0x10000; a++) fake_reader_cartridge().cpu.bytes[a] = uint8_t(a * 7 + (a >> 8));
   script(std::string(nrom_board) +
          "function cpu_dump(d, pagesize, banksize) {\n"

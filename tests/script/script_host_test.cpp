@@ -59,7 +59,7 @@ struct host : ::testing::Test {
   }
 };
 
-TEST_F(host, ArgumentHelpersRaiseTheirMessages) {
+TEST_F(host, argument_helpers_raise_their_messages) {
   struct {
     const char* entry;
     bool passes;
@@ -78,7 +78,7 @@ TEST_F(host, ArgumentHelpersRaiseTheirMessages) {
   }
 }
 
-TEST_F(host, EachRunCallsItsOwnFunctionAfterOneCountCheck) {
+TEST_F(host, each_run_calls_its_own_function_after_one_count_check) {
   EXPECT_TRUE(run("count_both", {}, script_run::test));
   EXPECT_EQ(job, 2);
   EXPECT_TRUE(run("count_both", {}, script_run::real));
@@ -88,7 +88,7 @@ TEST_F(host, EachRunCallsItsOwnFunctionAfterOneCountCheck) {
   EXPECT_EQ(job, 202);
 }
 
-TEST_F(host, RangeCheckAcceptsBothEnds) {
+TEST_F(host, range_check_accepts_both_ends) {
   EXPECT_TRUE(run("ranged", {0x4000}));
   EXPECT_TRUE(run("ranged", {0x10000}));
   EXPECT_FALSE(run("ranged", {0x3fff}));
@@ -99,24 +99,24 @@ TEST_F(host, RangeCheckAcceptsBothEnds) {
   EXPECT_FALSE(run("ranged", {0x100004000LL}));
 }
 
-TEST_F(host, EntryGetsPathAndIntegers) {
+TEST_F(host, entry_gets_path_and_integers) {
   EXPECT_TRUE(run("echo_args", {-1, 11, 4}));
   EXPECT_EQ(log.text, "board.ad -1 11 4\n");
 }
 
-TEST_F(host, MissingEntryFailsSilently) {
+TEST_F(host, missing_entry_fails_silently) {
   EXPECT_FALSE(run("no_such_entry"));
   EXPECT_EQ(log.text, "");
 }
 
-TEST_F(host, CompileErrorNamesFileLineAndColumn) {
+TEST_F(host, compile_error_names_file_line_and_column) {
   script_vm vm(&sink);
   EXPECT_FALSE(script_load(vm, fixtures + "broken.nut"));
   EXPECT_TRUE(log.has("syntax error: expression expected\n  in ")) << log.text;
   EXPECT_TRUE(log.has("broken.nut line 3 column ")) << log.text;
 }
 
-TEST_F(host, WithoutSinkOutputGoesToStdout) {
+TEST_F(host, without_sink_output_goes_to_stdout) {
   testing::internal::CaptureStdout();
   {
     script_vm vm(nullptr);
@@ -127,7 +127,7 @@ TEST_F(host, WithoutSinkOutputGoesToStdout) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello from the script\n");
 }
 
-TEST_F(host, ReaderErrorCannotBeSwallowedAndIsNotDumped) {
+TEST_F(host, reader_error_cannot_be_swallowed_and_is_not_dumped) {
   EXPECT_FALSE(run("swallow"));
   ASSERT_TRUE(control.pending_error.has_value());
   EXPECT_STREQ(control.pending_error->what(), "usb transfer failed");
@@ -137,7 +137,7 @@ TEST_F(host, ReaderErrorCannotBeSwallowedAndIsNotDumped) {
   EXPECT_FALSE(log.has("CALLSTACK")) << log.text;
 }
 
-TEST_F(host, CancelStopsALoopThatCallsNoNative) {
+TEST_F(host, cancel_stops_a_loop_that_calls_no_native) {
   std::atomic<bool> cancel{false};
   control.cancel = &cancel;
   std::atomic<bool> done{false};
@@ -156,7 +156,7 @@ TEST_F(host, CancelStopsALoopThatCallsNoNative) {
   EXPECT_FALSE(result);
 }
 
-TEST(ScriptBanner, NamesTheLibrary) {
+TEST(script_banner, names_the_library) {
   capture_log log;
   script_banner(log.sink());
   EXPECT_EQ(log.text.rfind("Squirrel 3.1 stable ", 0), 0u);

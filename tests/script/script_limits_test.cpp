@@ -36,7 +36,7 @@ struct hostile : ::testing::Test {
   }
 };
 
-TEST_F(hostile, ScriptsThatCrashedOrExhaustedTheProgramFailWithAMessage) {
+TEST_F(hostile, scripts_that_crashed_or_exhausted_the_program_fail_with_a_message) {
   const SQUnsignedInteger before = sq_memoryinuse();
   struct {
     std::string script;
@@ -77,7 +77,7 @@ TEST_F(hostile, ScriptsThatCrashedOrExhaustedTheProgramFailWithAMessage) {
   EXPECT_EQ(sq_memoryinuse(), before);
 }
 
-TEST_F(hostile, CompiledClosuresAreNotRun) {
+TEST_F(hostile, compiled_closures_are_not_run) {
   // The VM runs bytecode unchecked: a crafted file could write anywhere.
   const fs::path compiled = file.string() + ".cnut";
   std::ofstream(compiled, std::ios::binary) << "\xfa\xfa\x52\x49\x51\x53";
@@ -86,7 +86,7 @@ TEST_F(hostile, CompiledClosuresAreNotRun) {
   fs::remove(compiled);
 }
 
-TEST_F(hostile, ErrorSaysWhatAndWhereBeforeTheCalls) {
+TEST_F(hostile, error_says_what_and_where_before_the_calls) {
   EXPECT_FALSE(run("function check(v) {\n  if (v > 1) throw \"too big: \" + v;\n}\n"
                    "function main(d, s) {\n  check(2);\n}\n"));
   const std::string where = file.string();
@@ -95,7 +95,7 @@ TEST_F(hostile, ErrorSaysWhatAndWhereBeforeTheCalls) {
   EXPECT_FALSE(log.has("USERPOINTER"));
 }
 
-TEST_F(hostile, CancelStopsEveryLoopWithinMilliseconds) {
+TEST_F(hostile, cancel_stops_every_loop_within_milliseconds) {
   const char* loops[] = {
       "function main(d, s) { while (true) {} }",
       "function main(d, s) { for (;;); }",

@@ -1,9 +1,9 @@
-#include "app/gui_sinks.h"
+#include "app/worker/gui_sinks.h"
 
 #include <cstdio>
 
-#include "app/job_channel.h"
 #include "app/page_helpers.h"
+#include "app/worker/job_channel.h"
 
 namespace {
 

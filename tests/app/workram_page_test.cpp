@@ -6,10 +6,10 @@
 
 #include "app/job_status.h"
 #include "app/korvu_panel_workram.h"
-#include "app/worker_slot.h"
-#include "tests/app/gui_fixture.h"
+#include "app/worker/worker_slot.h"
 #include "reader/reader_ops.h"
 #include "sim/mapper_table.h"
+#include "tests/app/gui_fixture.h"
 #include "tests/sim/rom_fill.h"
 #include "tests/sim/sim_dump.h"
 
@@ -24,7 +24,7 @@ class workram_page_test : public gui_fixture {
     copy_core_script();
     fs::copy_file(KORVU_DATA_DIR "/nrom.ad", dir / "nrom.ad");
     fs::copy_file(KORVU_DATA_DIR "/nrom_ram.ae", dir / "nrom_ram.ae");
-    fs::copy_file(KORVU_TEST_DIR "/workram/scripts/endless_ram.ae", dir / "endless_ram.ae");
+    fs::copy_file(KORVU_TEST_DIR "/app/scripts/endless_ram.ae", dir / "endless_ram.ae");
   }
   korvu_panel_workram* page() const { return static_cast<korvu_panel_workram*>(frame->notebook->GetPage(2)); }
   korvu_panel_workram* ready() {
@@ -41,7 +41,7 @@ class workram_page_test : public gui_fixture {
            p->write_image_picker->IsEnabled();
   }
   bool wait_idle() {
-    return pump_until([this] { return frame->job_status == job_idle; }) &&
+    return pump_until([this] { return frame->job_status.idle(); }) &&
            worker_slot::instance().wait_until_empty(std::chrono::seconds(20));
   }
 };
@@ -80,7 +80,7 @@ TEST_F(workram_page_test, cancel_a_running_read_and_read_again) {
   p->read_increase_choice->SetStringSelection("x4");
   frame->text->Clear();
   press(p->read_button);
-  EXPECT_EQ(frame->job_status, job_workram_read);
+  EXPECT_TRUE(frame->job_status.runs(page_job::workram_read));
   EXPECT_EQ(p->read_button->GetLabel(), "&cancel");
   EXPECT_TRUE(p->read_button->IsEnabled());
   EXPECT_FALSE(p->write_button->IsEnabled());
@@ -91,7 +91,7 @@ TEST_F(workram_page_test, cancel_a_running_read_and_read_again) {
   EXPECT_EQ(log().rfind("blocks 4\n", 0), 0u) << "x4 must give increase 4:\n" << log();
 
   press(p->read_button);  // now "&cancel"
-  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_TRUE(frame->job_status.idle());
   EXPECT_TRUE(idle_look(p));
   const std::string at_cancel = log();
   ASSERT_TRUE(worker_slot::instance().wait_until_empty(std::chrono::seconds(20))) << "the job did not stop";
@@ -102,7 +102,7 @@ TEST_F(workram_page_test, cancel_a_running_read_and_read_again) {
   p->read_script_choice->SetStringSelection("nrom_ram.ae");
   p->read_increase_choice->SetStringSelection("x1");
   press(p->read_button);
-  EXPECT_EQ(frame->job_status, job_workram_read);
+  EXPECT_TRUE(frame->job_status.runs(page_job::workram_read));
   ASSERT_TRUE(wait_idle()) << log();
   pump();
   EXPECT_TRUE(idle_look(p));
@@ -117,7 +117,7 @@ TEST_F(workram_page_test, a_write_runs_in_its_half) {
   p->write_script_choice->SetStringSelection("nrom_ram.ae");
   write_file("write.sav", std::string(0x2000, '\x02'));  // what the dummy reader reads back
   press(p->write_button);
-  EXPECT_EQ(frame->job_status, job_workram_write);
+  EXPECT_TRUE(frame->job_status.runs(page_job::workram_write));
   EXPECT_EQ(p->write_button->GetLabel(), "&cancel");
   EXPECT_FALSE(p->read_button->IsEnabled());
   EXPECT_EQ(p->read_button->GetLabel(), "&read");
@@ -181,7 +181,7 @@ TEST_F(workram_page_test, bad_input_and_other_jobs_start_nothing) {
   p->write_image_picker->SetPath("");
   press(p->write_button);
   EXPECT_EQ(log(), "Enter filename to ROM image\nEnter filename to ROM image\n");
-  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_TRUE(frame->job_status.idle());
   EXPECT_TRUE(idle_look(p));
 
   // Found before the reader opens, not after the whole RAM was read.
@@ -192,19 +192,19 @@ TEST_F(workram_page_test, bad_input_and_other_jobs_start_nothing) {
     pump();
     EXPECT_NE(log().find(target[0] == 'n' ? "cannot write into" : "never replaces a board script"), std::string::npos)
         << log();
-    EXPECT_EQ(frame->job_status, job_idle);
+    EXPECT_TRUE(frame->job_status.idle());
     EXPECT_TRUE(worker_slot::instance().empty());
   }
 
   p->read_image_picker->SetPath((dir / "read.sav").string());
-  for (const int32_t other : {job_dump, job_program, job_workram_write}) {
-    frame->job_status = other;
+  for (const page_job other : {page_job::dump, page_job::program, page_job::workram_write}) {
+    ASSERT_TRUE(frame->job_status.try_start(other));
     press(p->read_button);
     pump();
-    EXPECT_EQ(frame->job_status, other);
+    EXPECT_TRUE(frame->job_status.runs(other));
     EXPECT_TRUE(worker_slot::instance().empty());
+    frame->job_status.finished();
   }
-  frame->job_status = job_idle;
   EXPECT_FALSE(fs::exists(dir / "read.sav"));
 }
 

@@ -4,19 +4,14 @@
 // reader error and gives the page back.
 #pragma once
 
-#include <wx/string.h>
-
-#include "app/job_thread.h"
+#include "app/worker/job_thread.h"
 #include "flash/flash_records.h"
-
-class wxTextCtrl;
-class wxWindow;
 
 class korvu_programmer : public job_thread {
  public:
   // The request's sinks must belong to channel.
-  korvu_programmer(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound, const wxString& fail_sound,
-                   const program_request& request, std::shared_ptr<job_channel> channel);
+  korvu_programmer(const closing_targets& targets, const program_request& request,
+                   std::shared_ptr<job_channel> channel);
 
  private:
   std::function<void()> job() override;

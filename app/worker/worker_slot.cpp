@@ -1,8 +1,8 @@
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 
 #include <algorithm>
 
-#include "app/job_channel.h"
+#include "app/worker/job_channel.h"
 
 worker_slot& worker_slot::instance() {
   static worker_slot* slot = new worker_slot;  // outlives any worker still running at exit

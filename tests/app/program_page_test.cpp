@@ -7,7 +7,7 @@
 
 #include "app/job_status.h"
 #include "app/korvu_panel_program.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 #include "gui_fixture.h"
 #include "reader/reader_ops.h"
 #include "tests/flash/flash_fixture.h"
@@ -68,7 +68,7 @@ TEST_F(program_page_test, a_character_flash_that_cannot_be_looked_up_starts_noth
   ASSERT_TRUE(p->ppu_device_choice->SetStringSelection("retry_integer"));
   press(p->program_button);
   EXPECT_NE(log().find("unknown flash memory device retry_integer\n"), std::string::npos) << log();
-  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_TRUE(frame->job_status.idle());
   EXPECT_EQ(p->program_button->GetLabel(), "&program");
   EXPECT_TRUE(worker_slot::instance().empty());
 }
@@ -77,10 +77,10 @@ TEST_F(program_page_test, a_job_with_the_dummy_reader_runs_and_gives_the_page_ba
   shipped_devices();
   korvu_panel_program* p = ready();
   press(p->program_button);
-  ASSERT_EQ(frame->job_status, job_program) << log();
+  ASSERT_TRUE(frame->job_status.runs(page_job::program)) << log();
   EXPECT_EQ(p->program_button->GetLabel(), "cancel");
   EXPECT_FALSE(p->cpu_device_choice->IsEnabled());
-  ASSERT_TRUE(pump_until([this] { return frame->job_status == job_idle; })) << log();
+  ASSERT_TRUE(pump_until([this] { return frame->job_status.idle(); })) << log();
   EXPECT_TRUE(worker_slot::instance().wait_until_empty(std::chrono::seconds(20)));
   EXPECT_TRUE(p->cpu_device_choice->IsEnabled());
   EXPECT_EQ(log().find("error"), std::string::npos) << log();
@@ -91,9 +91,9 @@ TEST_F(program_page_test, the_button_cancels_a_running_job_and_the_page_is_idle_
   shipped_devices();
   korvu_panel_program* p = ready();
   press(p->program_button);
-  ASSERT_EQ(frame->job_status, job_program) << log();
+  ASSERT_TRUE(frame->job_status.runs(page_job::program)) << log();
   press(p->program_button);
-  EXPECT_EQ(frame->job_status, job_idle);
+  EXPECT_TRUE(frame->job_status.idle());
   EXPECT_EQ(p->program_button->GetLabel(), "&program");
   EXPECT_TRUE(worker_slot::instance().wait_until_empty(std::chrono::seconds(20)));
 }
@@ -101,11 +101,11 @@ TEST_F(program_page_test, the_button_cancels_a_running_job_and_the_page_is_idle_
 TEST_F(program_page_test, pressing_it_while_another_page_runs_does_nothing) {
   shipped_devices();
   korvu_panel_program* p = ready();
-  frame->job_status = job_dump;
+  ASSERT_TRUE(frame->job_status.try_start(page_job::dump));
   press(p->program_button);
-  EXPECT_EQ(frame->job_status, job_dump);
+  EXPECT_TRUE(frame->job_status.runs(page_job::dump));
   EXPECT_TRUE(worker_slot::instance().empty());
-  frame->job_status = job_idle;
+  frame->job_status.finished();
 }
 
 TEST_F(program_page_test, the_chosen_devices_are_saved_when_the_window_closes) {

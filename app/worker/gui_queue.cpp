@@ -1,11 +1,11 @@
-#include "app/gui_queue.h"
+#include "app/worker/gui_queue.h"
 
 #include <wx/app.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "app/job_channel.h"
 #include "app/page_helpers.h"
+#include "app/worker/job_channel.h"
 
 namespace {
 // Text applied per drain; the rest waits for the next one, so that a flood of

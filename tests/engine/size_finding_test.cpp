@@ -71,7 +71,7 @@ TEST(size_finding, writes_below_the_rom_are_never_dropped) {
   config.work_ram_size = 0x2000;
   const std::vector<uint8_t> prg = config.prg;
   const std::shared_ptr<sim_device> device = sim_install(std::move(config));
-  const sim_dump_outcome outcome = sim_dump(KORVU_TEST_DIR "/sim/scripts/uxrom_counts_banks_in_work_ram.ad");
+  const sim_dump_outcome outcome = sim_dump(KORVU_TEST_DIR "/engine/fixtures/uxrom_counts_banks_in_work_ram.ad");
   ASSERT_EQ(outcome.real_run, run_outcome::succeeded) << outcome.log << outcome.raised;
   EXPECT_TRUE(outcome.image.program_rom.data == prg) << outcome.log;
   EXPECT_NE(outcome.log.find("Program ROM: 64 KiB found, reading once\n"), std::string::npos) << outcome.log;

@@ -69,7 +69,7 @@ flaky_outcome flaky_dump(const flaky_board& board, const flaky_setting& contact,
 // dozens of bad reads.
 constexpr double rate = 0.00003;
 
-TEST(flaky_dump, VerifiedDumpsAreExactOrNotSaved) {
+TEST(flaky_dump, verified_dumps_are_exact_or_not_saved) {
   const flaky_setting contacts[] = {
       {rate, false, -1, 0},   // any data bit
       {rate, false, 6, 0},    // D6
@@ -104,7 +104,7 @@ TEST(flaky_dump, VerifiedDumpsAreExactOrNotSaved) {
   EXPECT_GT(named, 0);
 }
 
-TEST(flaky_dump, UnverifiedNoiseShowsInTheImage) {
+TEST(flaky_dump, unverified_noise_shows_in_the_image) {
   int wrong = 0;
   for (const flaky_board& board : boards) {
     for (uint64_t seed = 1; seed <= 3; seed++) {
@@ -115,7 +115,7 @@ TEST(flaky_dump, UnverifiedNoiseShowsInTheImage) {
   EXPECT_GT(wrong, 0);
 }
 
-TEST(flaky_dump, ContactSettingsParse) {
+TEST(flaky_dump, contact_settings_parse) {
   struct {
     const char* text;
     bool valid;

@@ -18,7 +18,7 @@ struct gauge_steps {
   }
 };
 
-TEST(DummyReader, ReadsBlocksOf0x02ThenTheRestOf0x21) {
+TEST(dummy_reader, reads_blocks_of_0x02_then_the_rest_of_0x21) {
   struct {
     int32_t length;
     std::vector<int32_t> steps;
@@ -40,7 +40,7 @@ TEST(DummyReader, ReadsBlocksOf0x02ThenTheRestOf0x21) {
   reader_dummy.close(reader);
 }
 
-TEST(DummyReader, ShortCpuWritesAreEchoed) {
+TEST(dummy_reader, short_cpu_writes_are_echoed) {
   capture_log log;
   const log_sink sink = log.sink();
   reader_handle* reader = reader_dummy.open(&sink);
@@ -55,7 +55,7 @@ TEST(DummyReader, ShortCpuWritesAreEchoed) {
   reader_dummy.close(reader);
 }
 
-TEST(DummyReader, FlashOperationsAnswerIdle) {
+TEST(dummy_reader, flash_operations_answer_idle) {
   reader_handle* reader = reader_dummy.open(nullptr);
   uint8_t busy[2] = {9, 9};
   reader_dummy.flash_status(reader, busy);

@@ -110,7 +110,7 @@ TEST_F(cli_workram, a_write_that_fails_in_the_middle_leaves_the_old_save_in_the_
   const bytes old_save = rom_fill(8 * KiB, 1), new_save = rom_fill(8 * KiB, 2);
   cartridge(4, 32 * KiB, 8 * KiB, old_save);
   put("new.sav", new_save);
-  const run_result r = run("ram-write --board " KORVU_TEST_DIR "/workram/scripts/protect_midway.ae --in new.sav");
+  const run_result r = run("ram-write --board " KORVU_TEST_DIR "/cli/scripts/protect_midway.ae --in new.sav");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("memory write failed"), std::string::npos) << r.out;
   const std::vector<fs::path> kept = backups();

@@ -1,7 +1,6 @@
-#include "app/korvu_dumper.h"
+#include "app/worker/korvu_dumper.h"
 
 #include <wx/textctrl.h>
-#include <wx/window.h>
 
 #include "app/page_helpers.h"
 #include "engine/dump_job.h"
@@ -9,10 +8,9 @@
 #include "image/cart_database.h"
 #include "image/image_lookup.h"
 
-korvu_dumper::korvu_dumper(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound,
-                           const wxString& fail_sound, const cart_database* database, const dump_request& request,
+korvu_dumper::korvu_dumper(const closing_targets& targets, const cart_database* database, const dump_request& request,
                            std::shared_ptr<job_channel> channel, const dat_file* dat)
-    : job_thread(page, log_view, success_sound, fail_sound, std::move(channel)),
+    : job_thread(targets, std::move(channel)),
       database(database),
       dat(dat),
       request(request) {

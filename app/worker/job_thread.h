@@ -1,8 +1,10 @@
 // A detached worker thread that runs one job. Its steps on the GUI thread
-// (sounds, the caught message, the page's Enable(true)) are queued after the
-// job's last message and dropped when the job was cancelled.
+// (sounds, the caught message, the page going idle) are queued after the
+// job's last message and dropped when the job was cancelled. The road from a
+// job to a control is drawn in README.md beside this file.
 #pragma once
 
+#include <wx/string.h>
 #include <wx/thread.h>
 
 #include <functional>
@@ -11,11 +13,10 @@
 #include <string>
 
 #include "app/event_sound.h"
-#include "app/job_channel.h"
+#include "app/worker/job_channel.h"
 #include "engine/records.h"
 
 class wxTextCtrl;
-class wxWindow;
 
 // The sound after a job: success only when the real run saved its output; a
 // failed real run sounds like a raised reader error.
@@ -32,27 +33,34 @@ struct job_outcome {
 // A job_error, or any other exception, becomes `raised`.
 job_outcome job_outcome_of(const std::function<bool()>& run, const run_outcome& real_run);
 
+// Where a worker's closing steps go, all on the GUI thread: the sound files to
+// play, the log view for a raised error, and the page's last step.
+struct closing_targets {
+  wxString success_sound;
+  wxString fail_sound;
+  wxTextCtrl* log_view;
+  std::function<void()> finished;  // the page goes idle
+};
+
 class job_thread : public wxThread {
  public:
   ~job_thread() override;
 
  protected:
-  // page: gets Enable(true) at the end; the sounds are file names, played on the GUI thread.
-  job_thread(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound, const wxString& fail_sound,
-             std::shared_ptr<job_channel> channel);
+  job_thread(const closing_targets& targets, std::shared_ptr<job_channel> channel);
   job_channel& channel() const { return *channel_; }
 
   // Worker thread, once the reader is free: runs the job and returns its
   // closing steps, which must not refer to this thread object.
   virtual std::function<void()> job() = 0;
 
-  // The closing steps: the sound, the raised text, report (may be empty), then the page's Enable(true).
+  // The closing steps: the sound, the raised text, report (may be empty), then finished.
   std::function<void()> closing(const job_outcome& outcome, std::function<void()> report = {}) const;
 
-  wxWindow* page;
   wxTextCtrl* log_view;
   event_sound success_sound;
   event_sound fail_sound;
+  std::function<void()> finished;
 
  private:
   ExitCode Entry() final;

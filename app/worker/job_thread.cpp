@@ -1,20 +1,18 @@
-#include "app/job_thread.h"
+#include "app/worker/job_thread.h"
 
 #include <wx/textctrl.h>
-#include <wx/window.h>
 
 #include <exception>
 
 #include "app/page_helpers.h"
-#include "app/worker_slot.h"
+#include "app/worker/worker_slot.h"
 
-job_thread::job_thread(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound,
-                       const wxString& fail_sound, std::shared_ptr<job_channel> channel)
+job_thread::job_thread(const closing_targets& targets, std::shared_ptr<job_channel> channel)
     : wxThread(wxTHREAD_DETACHED),
-      page(page),
-      log_view(log_view),
-      success_sound(success_sound),
-      fail_sound(fail_sound),
+      log_view(targets.log_view),
+      success_sound(targets.success_sound),
+      fail_sound(targets.fail_sound),
+      finished(targets.finished),
       channel_(std::move(channel)) {
   worker_slot::instance().join(channel_);
 }
@@ -66,11 +64,11 @@ job_outcome job_outcome_of(const std::function<bool()>& run, const run_outcome& 
 }
 
 std::function<void()> job_thread::closing(const job_outcome& outcome, std::function<void()> report) const {
-  return [outcome, page = page, log_view = log_view,
+  return [outcome, log_view = log_view, finished = finished,
           sound = outcome.sound == closing_sound::success ? success_sound : fail_sound, report = std::move(report)] {
     if (outcome.sound != closing_sound::none) sound.play();
     if (outcome.raised) log_view->AppendText(log_text(*outcome.raised));
     if (report) report();
-    page->Enable(true);
+    finished();
   };
 }

@@ -1,13 +1,13 @@
-#include "app/job_channel.h"
+#include "app/worker/job_channel.h"
 
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
 
-#include "app/gui_queue.h"
-#include "app/gui_sinks.h"
 #include "app/page_helpers.h"
+#include "app/worker/gui_queue.h"
+#include "app/worker/gui_sinks.h"
 
 log_sink job_channel::log(wxTextCtrl* view) {
   logs_.push_back({this, view});

@@ -3,22 +3,17 @@
 // a raised reader error, names the cartridge and gives the page back.
 #pragma once
 
-#include <wx/string.h>
-
-#include "app/job_thread.h"
+#include "app/worker/job_thread.h"
 #include "engine/records.h"
 
-class wxTextCtrl;
-class wxWindow;
 struct cart_database;
 struct dat_file;
 
 class korvu_dumper : public job_thread {
  public:
   // database: null for work-RAM jobs; dat: null without one. The request's sinks must belong to channel.
-  korvu_dumper(wxWindow* page, wxTextCtrl* log_view, const wxString& success_sound, const wxString& fail_sound,
-               const cart_database* database, const dump_request& request, std::shared_ptr<job_channel> channel,
-               const dat_file* dat = nullptr);
+  korvu_dumper(const closing_targets& targets, const cart_database* database, const dump_request& request,
+               std::shared_ptr<job_channel> channel, const dat_file* dat = nullptr);
 
  private:
   std::function<void()> job() override;
