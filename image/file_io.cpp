@@ -1,6 +1,7 @@
 #include "image/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -118,16 +120,40 @@ void cleanup_disarm(int slot) {
   if (slot >= 0) cleanup_slots[slot].state.store(0);
 }
 
-// target + "." + six letters, different on every call.
+// What every temporary of target starts with; the process id after it tells
+// whether its save can still be under way.
+std::string temporary_prefix(const std::string& target) { return target + ".korvu-"; }
+
+// target + ".korvu-" + process id + "." + six letters, different on every call.
 std::string temporary_name(const std::string& target) {
   static std::atomic<uint64_t> calls{0};
   uint64_t mix = (static_cast<uint64_t>(::getpid()) << 32) ^
                  static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                  (calls.fetch_add(1) * 0x9E3779B97F4A7C15ull);
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string name = target + ".";
+  std::string name = temporary_prefix(target) + std::to_string(::getpid()) + ".";
   for (int i = 0; i < 6; i++, mix /= 62) name += letters[mix % 62];
   return name;
+}
+
+// A process killed between naming its contents and renaming them onto target
+// leaves the temporary behind; the next save of target removes those whose
+// process is gone.
+void remove_stale_temporaries(const std::string& target) {
+  const std::string prefix = std::filesystem::path(temporary_prefix(target)).filename().string();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_of(target), error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || dot != rest.size() - 7 ||
+        rest.find_first_not_of("0123456789") != dot)
+      continue;
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    if (pid > 0 && pid <= INT_MAX && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::unlink(entry.path().c_str());
+  }
 }
 
 // The new contents of target until they take its place.
@@ -250,7 +276,9 @@ step_result file_save_parts(const std::string& path, const std::vector<file_part
   if (::stat(target.c_str(), &replaced) == 0) written = written && ::fchmod(out.fd(), replaced.st_mode & 07777) == 0;
   written = written && ::fsync(out.fd()) == 0;
   if (!written) return system_error();
-  return out.commit(target);
+  if (step_result failed = out.commit(target)) return failed;
+  remove_stale_temporaries(target);
+  return {};
 }
 
 step_result file_save(const uint8_t* data, const std::string& path, int64_t length) {

@@ -18,8 +18,10 @@ bool file_load_into(uint8_t* buffer, const std::string& path, int64_t length);
 // existing file is never left truncated or half replaced. A symbolic link
 // stays and its target gets the contents; a replaced file keeps its
 // permission bits, a new one gets 0666 less the umask. The contents wait in a
-// file with no name where the file system allows it, so a killed process
-// leaves nothing behind; a named one is removed on SIGINT and SIGTERM.
+// file with no name where the file system allows it and get a temporary name
+// beside path only for the rename onto it. A named temporary is removed on
+// SIGINT and SIGTERM; one that a killed process left is removed by the next
+// save of the same path.
 // A failure comes with its reason.
 struct file_part {
   const uint8_t* data;

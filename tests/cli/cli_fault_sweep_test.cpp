@@ -132,10 +132,19 @@ TEST_P(fault_sweep, killed_at_any_moment_leaves_nothing_behind) {
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    expect_whole("killed in round " + std::to_string(round));
-    // The killed process's lock on the virtual cartridge went with it.
+    // Killed between naming its new contents and the rename, a job leaves a
+    // temporary beside the file; the file itself is whole.
+    for (const std::string& name : names()) {
+      if (before.contains(name)) continue;
+      EXPECT_NE(name.find(".korvu-"), std::string::npos) << name << ", killed in round " << round;
+    }
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(dir / GetParam().output, error), GetParam().output_size) << "killed in round " << round;
+    // The killed process's lock on the virtual cartridge went with it, and the
+    // next save of the file removes what the killed one left.
     const run_result next = job(-1);
     ASSERT_EQ(next.status, 0) << "after round " << round << "\n" << next.out;
+    expect_whole("the job after round " + std::to_string(round));
   }
   EXPECT_EQ(readbacks(), readbacks_before);
 }

@@ -169,4 +169,28 @@ TEST_F(file_saving, a_killed_save_leaves_no_temporary) {
   }
 }
 
+
+// A save killed between naming its contents and the rename leaves a temporary;
+// the next save of that file removes it, and nothing of a live save or the user's.
+TEST_F(file_saving, the_next_save_removes_what_a_killed_one_left) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::vector<uint8_t> data = {1, 2, 3};
+  const std::string stale = "a.sav.korvu-" + std::to_string(gone) + ".Ab3dE9";
+  const std::vector<std::string> kept = {
+      "a.sav.korvu-" + std::to_string(::getppid()) + ".Ab3dE9",  // its save may still be under way
+      "a.sav.korvu-" + std::to_string(gone) + ".notes",          // not a name a save makes
+      "b.sav.korvu-" + std::to_string(gone) + ".Ab3dE9",         // another file's
+      "a.sav.korvu-backup"};
+  for (const std::string& name : kept) std::ofstream(path(name)) << "x";
+  std::ofstream(path(stale)) << "x";
+  ASSERT_TRUE(succeeded(file_save(data.data(), path("a.sav"), 3)));
+  ASSERT_TRUE(succeeded(file_save(data.data(), path("a.sav"), 3)));  // replaces: the temporary path
+  EXPECT_FALSE(fs::exists(path(stale)));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(path(name))) << name;
+  EXPECT_EQ(file_load(path("a.sav")), data);
+}
+
 }  // namespace
