@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/read_only_folder.h"
 #include "tests/support/step_check.h"
 
 // The process-wide umask is shared by every thread: a save must never change it,
@@ -137,12 +138,11 @@ TEST_F(file_saving, job_output_never_replaces_a_script) {
 TEST_F(file_saving, a_folder_that_takes_no_file_is_found_before_writing) {
   EXPECT_EQ(failure_text(file_save_problem(path("none/x.nes"))).rfind("cannot write into " + path("none") + ": ", 0),
             0u);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  fs::create_directories(dir / "locked");
-  fs::permissions(dir / "locked", fs::perms(0500));
+  const read_only_folder locked(dir / "locked");
+  if (!locked.made) GTEST_SKIP() << "no read-only folder can be made here";
+  const std::string reason = locked.mounted ? "Read-only file system" : "Permission denied";
   EXPECT_EQ(failure_text(file_save_problem(path("locked/x.nes"))),
-            "cannot write into " + path("locked") + ": Permission denied");
-  fs::permissions(dir / "locked", fs::perms(0700));
+            "cannot write into " + path("locked") + ": " + reason);
 }
 
 // A save killed while it writes leaves the old file and nothing else.
@@ -168,7 +168,6 @@ TEST_F(file_saving, a_killed_save_leaves_no_temporary) {
     EXPECT_EQ(file_load(path("game.nes")), old_data);
   }
 }
-
 
 // A save killed between naming its contents and the rename leaves a temporary;
 // the next save of that file removes it, and nothing of a live save or the user's.
