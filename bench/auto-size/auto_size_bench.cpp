@@ -49,8 +49,6 @@ const cartridge_row rows[] = {
     {"FME-7 256+128", "fme7.ad", 69, 0, 256 * KiB, 128 * KiB, 8 * KiB, 1 * KiB},
 };
 
-
-
 size_t once_requests(const cartridge_row& row) {
   return (row.prg_size + row.chr_size) / 256 + row.prg_size / row.prg_bank +
          (row.chr_size > 0 ? row.chr_size / row.chr_bank : 0);

@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-
 constexpr size_t prg_size = 512 * 1024, chr_size = 256 * 1024;
 // A 256-byte transfer at the low-speed USB ceiling (about 67 KB/s).
 constexpr int reader_latency_ms = 4;

@@ -52,13 +52,11 @@ const board boards[] = {
     {"fme7.ad", 69, 0, 512 * KiB, 256 * KiB},
 };
 
-
 double cpu_seconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
-
 
 double mib_of(const board& entry) { return double(entry.prg_size + entry.chr_size) / (1024 * 1024); }
 

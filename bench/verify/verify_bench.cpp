@@ -34,7 +34,6 @@ const bench_board boards[] = {
     {"mmc3.ad", 4, 128 * KiB, 128 * KiB},
 };
 
-
 struct dump_cost {
   double seconds = -1;  // negative when the dump failed
   int requests = 0;     // control transfers of the real run
