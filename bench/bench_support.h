@@ -1,10 +1,13 @@
-// What the benchmarks share: a log that prints nothing, and ROM contents in
-// which every bank differs from every other.
+// What the benchmarks share: a log that prints nothing, ROM contents in which
+// every bank differs from every other, and names for their temporary files.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,11 @@ inline std::vector<uint8_t> bench_rom(size_t size, uint32_t seed) {
   std::vector<uint8_t> bytes(size);
   for (auto& byte : bytes) byte = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
   return bytes;
+}
+
+// A path in the temporary folder that no other benchmark run uses.
+inline std::filesystem::path bench_temp_path(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("korvu-bench-" + std::to_string(::getpid()) + "-" + name);
 }
 
 // Puts the cartridge into a virtual reader that every later USB reader open

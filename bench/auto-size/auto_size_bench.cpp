@@ -6,8 +6,6 @@
 // set-up, connection test, CHR RAM test, mirroring), what the board script
 // takes to read the true sizes beyond the formula (serial bank switches,
 // latch searches), and what finding the size took on top.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -120,8 +118,7 @@ std::string true_size_script(const cartridge_row& row, const std::string& folder
 }  // namespace
 
 int main() {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("korvu-auto-size-" + std::to_string(::getpid()));
+  const std::filesystem::path folder = bench_temp_path("auto-size");
   std::filesystem::create_directories(folder);
   const std::string out = (folder / "dump.nes").string();
   std::printf("request latency %d ms; ratio = Auto dump wall time / true sizes read once (target <= %.2f)\n",

@@ -1,8 +1,6 @@
 // Wall time of a dummy-reader dump of 128 KiB PRG + 64 KiB CHR against the
 // time the dummy reader must sleep (384 blocks of 10 ms): the engine's overhead.
 #include <sys/resource.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +10,7 @@
 #include "reader/reader_ops.h"
 
 int main() {
-  const std::string out = (std::filesystem::temp_directory_path() / ("korvu-bench-" + std::to_string(::getpid()) +
-                                                                       ".nes")).string();
+  const std::string out = bench_temp_path("dummy.nes").string();
   dump_request request;
   request.script_path = KORVU_BENCH_DIR "/big.ad";
   request.image_path = out;

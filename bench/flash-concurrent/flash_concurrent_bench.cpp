@@ -8,8 +8,6 @@
 // Beside it, the time the job's checks spend on the reader: the identity
 // check (both chips' IDs) and the read-back, whole with compare, sampled
 // without.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -99,7 +97,7 @@ double program_seconds(const std::string& image, transfer_mode prg_mode, transfe
 }  // namespace
 
 int main() {
-  const fs::path dir = fs::temp_directory_path() / ("korvu-flash-bench-" + std::to_string(::getpid()));
+  const fs::path dir = bench_temp_path("flash-concurrent");
   fs::create_directories(dir);
   const std::string image = (dir / "image.nes").string();
   flash_cart cart;

@@ -3,8 +3,6 @@
 // about 67 KB/s at best, so a MiB takes some 15 s: 15 ms of CPU is 0.1%.
 // Then the requests per MiB of the other boards' scripts, each as a ratio to
 // MMC3's: one bank switch per bank read and no re-reads keep them within 10%.
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -84,8 +82,7 @@ bool dump_once(const board& entry, const std::string& out, int& requests, double
 
 int main() {
   constexpr int runs = 8;
-  const std::string out =
-      (std::filesystem::temp_directory_path() / ("korvu-usb-bench-" + std::to_string(::getpid()) + ".nes")).string();
+  const std::string out = bench_temp_path("usb-cpu.nes").string();
   double cpu = 0;
   int requests = 0;
   for (int run = 0; run < runs; ++run) {

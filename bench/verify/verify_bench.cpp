@@ -2,8 +2,6 @@
 // the time of a plain dump, at a fixed request latency of the virtual reader,
 // for a table of cartridges, and the same for the number of requests.
 // Target: at most 2.05 for each.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,8 +44,7 @@ dump_cost timed_dump(const bench_board& board, bool verify) {
   config.chr = bench_rom(board.chr, 8);
   const std::shared_ptr<sim_device> reader = bench_cartridge_install(std::move(config), latency_ms);
 
-  const std::string out =
-      (std::filesystem::temp_directory_path() / ("korvu-bench-verify-" + std::to_string(::getpid()) + ".nes")).string();
+  const std::string out = bench_temp_path("verify.nes").string();
   dump_request request = bench_dump_request(board.script, out);
   request.cpu.increase = increase_auto;
   request.verify = verify;
