@@ -145,11 +145,8 @@ void region_transfer(dump_request& request, memory_region& region, int32_t addre
     return;
   }
   uint8_t* destination = region.data.data() + region.offset;
-  if (request.verify)
-    verified_read(request.reader, region.bus, &region.progress, address, length, destination, region.offset,
-                  region.unstable, &region);
-  else
-    region.bus->read(request.reader, &region.progress, address, length, destination);
+  read_as_requested(request, region.bus, &region.progress, address, length, destination, region.offset,
+                    region.unstable, &region);
   if (!request.quiet) {
     uint32_t sum = 0;
     for (int32_t i = 0; i < length; i++) sum += destination[i];
