@@ -139,18 +139,13 @@ SQInteger read_block_real(HSQUIRRELVM vm, dump_request& request, block_bus bus) 
     return 1;
   }
   const memory_region& region = (request).*bus.region;
-  if (request.verify) {
-    // A latch written where a misread byte seemed to match would switch a wrong
-    // bank, and both reads of that bank would agree.
-    unstable_ranges unstable;
-    if (!verified_read(request.reader, region.bus, &progress_none, static_cast<int32_t>(address),
-                       static_cast<int32_t>(length), bytes.data(), static_cast<int32_t>(address), unstable)) {
-      unstable_report(request.log, region.name, unstable);
-      return sq_throwerror(vm, _SC("unstable read"));
-    }
-  } else {
-    region.bus->read(request.reader, &progress_none, static_cast<int32_t>(address), static_cast<int32_t>(length),
-                     bytes.data());
+  // Verified with the dump: a latch written where a misread byte seemed to
+  // match would switch a wrong bank, and both reads of that bank would agree.
+  unstable_ranges unstable;
+  if (!read_as_requested(request, region.bus, &progress_none, static_cast<int32_t>(address),
+                         static_cast<int32_t>(length), bytes.data(), static_cast<int32_t>(address), unstable)) {
+    unstable_report(request.log, region.name, unstable);
+    return sq_throwerror(vm, _SC("unstable read"));
   }
   if (cpu_bus) held_block_keep(request, static_cast<int32_t>(address), static_cast<int32_t>(length), bytes);
   push_bytes(vm, bytes);
@@ -176,10 +171,7 @@ bool ppu_pattern_holds(dump_request& request, const uint8_t (&pattern)[8], unsta
   uint8_t back[8];
   const bus_ops* bus = request.ppu.bus;
   bus->write(request.reader, ramfind_address, 8, pattern);
-  if (request.verify)
-    verified_read(request.reader, bus, &progress_none, ramfind_address, 8, back, ramfind_address, unstable);
-  else
-    bus->read(request.reader, &progress_none, ramfind_address, 8, back);
+  read_as_requested(request, bus, &progress_none, ramfind_address, 8, back, ramfind_address, unstable);
   return unstable.empty() && std::memcmp(back, pattern, 8) == 0;
 }
 

@@ -40,43 +40,19 @@ bool connection_test(reader_handle* reader, const log_sink& log, const bus_ops* 
   return bus_is_stable(reader, log, cpu, 0xF000) && bus_is_stable(reader, log, ppu, 0x0000);
 }
 
-SQInteger cpu_write_check(HSQUIRRELVM vm) {
-  SQInteger address = 0;
-  SQInteger data = 0;
-  switch (argument_type(vm, 4)) {
-    case OT_INTEGER:
-      if (SQ_FAILED(script_int_args(vm, {&address, &data}))) return SQ_ERROR;
-      if (SQ_FAILED(script_range_check(vm, _SC("address"), address, write_address))) return SQ_ERROR;
-      if (SQ_FAILED(script_range_check(vm, _SC("data"), data, write_data))) return SQ_ERROR;
-      return 0;
-    case OT_ARRAY: {
-      if (!script_int_at(vm, 3, &address)) return sq_throwerror(vm, _SC("argument number error"));
-      const SQInteger count = sq_getsize(vm, 4);
-      for (SQInteger i = 0; i < count; i++, address++) {
-        if (SQ_FAILED(script_range_check(vm, _SC("address"), address, write_address))) return SQ_ERROR;
-        sq_pushinteger(vm, i);
-        sq_get(vm, 4);
-        const bool integer = script_int_at(vm, -1, &data);
-        sq_pop(vm, 1);
-        if (!integer) return sq_throwerror(vm, _SC("script type error"));
-        if (SQ_FAILED(script_range_check(vm, _SC("data"), data, write_data))) return SQ_ERROR;
-      }
-      return 0;
-    }
-    default:
-      return sq_throwerror(vm, _SC("script type error"));
-  }
-}
+namespace {
 
-SQRESULT cpu_write_args(HSQUIRRELVM vm, SQInteger& address, std::vector<uint8_t>& bytes, bool& given) {
+// Walks a cpu_write's bytes in order from its address: each(address, data) per
+// byte, data null for an array element that is no integer; given is false when
+// the second argument is neither an integer nor an array.
+template <typename Each>
+SQRESULT cpu_write_walk(HSQUIRRELVM vm, SQInteger& address, bool& given, Each each) {
   SQInteger data = 0;
-  bytes.clear();
   given = true;
   switch (argument_type(vm, 4)) {
     case OT_INTEGER:
       if (SQ_FAILED(script_int_args(vm, {&address, &data}))) return SQ_ERROR;
-      bytes.push_back(static_cast<uint8_t>(data));
-      return SQ_OK;
+      return each(address, &data);
     case OT_ARRAY: {
       if (!script_int_at(vm, 3, &address)) return sq_throwerror(vm, _SC("argument number error"));
       const SQInteger count = sq_getsize(vm, 4);
@@ -85,8 +61,7 @@ SQRESULT cpu_write_args(HSQUIRRELVM vm, SQInteger& address, std::vector<uint8_t>
         sq_get(vm, 4);
         const bool integer = script_int_at(vm, -1, &data);
         sq_pop(vm, 1);
-        if (!integer) return sq_throwerror(vm, _SC("script type error"));
-        bytes.push_back(static_cast<uint8_t>(data));
+        if (SQ_FAILED(each(address + i, integer ? &data : nullptr))) return SQ_ERROR;
       }
       return SQ_OK;
     }
@@ -94,6 +69,29 @@ SQRESULT cpu_write_args(HSQUIRRELVM vm, SQInteger& address, std::vector<uint8_t>
       given = false;
       return SQ_OK;
   }
+}
+
+}  // namespace
+
+SQInteger cpu_write_check(HSQUIRRELVM vm) {
+  SQInteger start = 0;
+  bool given = false;
+  const auto in_range = [vm](SQInteger address, const SQInteger* data) -> SQRESULT {
+    if (SQ_FAILED(script_range_check(vm, _SC("address"), address, write_address))) return SQ_ERROR;
+    if (!data) return sq_throwerror(vm, _SC("script type error"));
+    return script_range_check(vm, _SC("data"), *data, write_data);
+  };
+  if (SQ_FAILED(cpu_write_walk(vm, start, given, in_range))) return SQ_ERROR;
+  return given ? 0 : sq_throwerror(vm, _SC("script type error"));
+}
+
+SQRESULT cpu_write_args(HSQUIRRELVM vm, SQInteger& address, std::vector<uint8_t>& bytes, bool& given) {
+  bytes.clear();
+  return cpu_write_walk(vm, address, given, [&](SQInteger, const SQInteger* data) -> SQRESULT {
+    if (!data) return sq_throwerror(vm, _SC("script type error"));
+    bytes.push_back(static_cast<uint8_t>(*data));
+    return SQ_OK;
+  });
 }
 
 SQInteger cpu_write_to(HSQUIRRELVM vm, reader_handle* reader, const bus_ops* bus) {
@@ -147,11 +145,8 @@ void region_transfer(dump_request& request, memory_region& region, int32_t addre
     return;
   }
   uint8_t* destination = region.data.data() + region.offset;
-  if (request.verify)
-    verified_read(request.reader, region.bus, &region.progress, address, length, destination, region.offset,
-                  region.unstable, &region);
-  else
-    region.bus->read(request.reader, &region.progress, address, length, destination);
+  read_as_requested(request, region.bus, &region.progress, address, length, destination, region.offset,
+                    region.unstable, &region);
   if (!request.quiet) {
     uint32_t sum = 0;
     for (int32_t i = 0; i < length; i++) sum += destination[i];

@@ -67,14 +67,10 @@ bool spots_repeat(dump_request& request, memory_region& region, const rom_block&
   const uint8_t reference = twin[block.spot_at(first)];
   for (int32_t spot = first; spot < last; spot++) {
     const int32_t at = block.spot_at(spot);
-    if (request.verify) {
-      unstable_ranges unstable;
-      if (!verified_read(request.reader, region.bus, &progress_none, block.address + at, block.spot_length(),
-                         sample.data(), block.offset + at, unstable))
-        return false;
-    } else {
-      region.bus->read(request.reader, &progress_none, block.address + at, block.spot_length(), sample.data());
-    }
+    unstable_ranges unstable;
+    if (!read_as_requested(request, region.bus, &progress_none, block.address + at, block.spot_length(),
+                           sample.data(), block.offset + at, unstable))
+      return false;
     if (std::memcmp(sample.data(), twin + at, sample.size()) != 0) return false;
     varied = varied || std::any_of(sample.begin(), sample.end(), [&](uint8_t b) { return b != reference; });
   }

@@ -51,6 +51,15 @@ bool verified_read(reader_handle* reader, const bus_ops* bus, const progress_sin
   return stable;
 }
 
+bool read_as_requested(const dump_request& request, const bus_ops* bus, const progress_sink* progress,
+                       int32_t address, int32_t length, uint8_t* destination, int32_t offset,
+                       unstable_ranges& unstable, memory_region* tally) {
+  if (request.verify)
+    return verified_read(request.reader, bus, progress, address, length, destination, offset, unstable, tally);
+  bus->read(request.reader, progress, address, length, destination);
+  return true;
+}
+
 bool agreement_doubtful(const log_sink& log, const memory_region& region) {
   // A byte's two reads differ with about twice the chance r of one bad read,
   // and are both bad alike with at most r * r: over n bytes, differed^2 / 4n

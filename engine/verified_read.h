@@ -24,6 +24,12 @@ bool verified_read(reader_handle* reader, const bus_ops* bus, const progress_sin
                    int32_t length, uint8_t* destination, int32_t offset, unstable_ranges& unstable,
                    memory_region* tally = nullptr);
 
+// A read as the dump asks for it: verified with its verify option, else one
+// plain read; false only when a verified block never agreed.
+bool read_as_requested(const dump_request& request, const bus_ops* bus, const progress_sink* progress,
+                       int32_t address, int32_t length, uint8_t* destination, int32_t offset,
+                       unstable_ranges& unstable, memory_region* tally = nullptr);
+
 // Two reads that agree can still both be wrong the same way (a bad address
 // line misreads a byte alike each time). From how often the reads of a memory
 // differed, this tells whether such a pair has become likely; then the dump

@@ -82,18 +82,29 @@ SQInteger cpu_portrw_read(HSQUIRRELVM vm, dump_request& request) {
   return 0;
 }
 
+// The next bytes of the RAM image written at address and read back; rewind
+// runs before the write and before the read (a port's pointer set again).
+template <typename Rewind>
+SQInteger ram_write_compared(HSQUIRRELVM vm, dump_request& request, SQInteger address, SQInteger length,
+                             Rewind rewind) {
+  memory_region& ram = request.cpu;
+  const uint8_t* source = ram.data.data() + ram.offset;
+  std::vector<uint8_t> back(static_cast<size_t>(length));
+  rewind();
+  ram.bus->write(request.reader, static_cast<int32_t>(address), static_cast<int32_t>(length), source);
+  rewind();
+  ram.bus->read(request.reader, &ram.progress, static_cast<int32_t>(address), static_cast<int32_t>(length),
+                back.data());
+  ram.offset += static_cast<int32_t>(length);
+  if (std::memcmp(back.data(), source, back.size()) != 0) return sq_throwerror(vm, _SC("memory write failed"));
+  return 0;
+}
+
 SQInteger cpu_portrw_write(HSQUIRRELVM vm, dump_request& request) {
   port_transfer transfer;
   if (SQ_FAILED(port_transfer_start(vm, request, transfer))) return SQ_ERROR;
-  memory_region& ram = request.cpu;
-  const uint8_t* source = ram.data.data() + ram.offset;
-  std::vector<uint8_t> back(static_cast<size_t>(transfer.length));
-  port_pointer_set(request, transfer);
-  ram.bus->write(request.reader, static_cast<int32_t>(transfer.port), static_cast<int32_t>(transfer.length), source);
-  port_read_into(request, transfer, back.data());
-  ram.offset += static_cast<int32_t>(transfer.length);
-  if (std::memcmp(back.data(), source, back.size()) != 0) return sq_throwerror(vm, _SC("memory write failed"));
-  return 0;
+  return ram_write_compared(vm, request, transfer.port, transfer.length,
+                            [&] { port_pointer_set(request, transfer); });
 }
 
 SQInteger cpu_ramrw_test(HSQUIRRELVM vm, dump_request& request) {
@@ -108,16 +119,8 @@ SQInteger cpu_ramrw_write(HSQUIRRELVM vm, dump_request& request) {
   SQInteger address = 0;
   SQInteger length = 0;
   if (SQ_FAILED(script_int_args(vm, {&address, &length}))) return SQ_ERROR;
-  memory_region& ram = request.cpu;
-  if (SQ_FAILED(region_room_check(vm, request.log, ram, length))) return SQ_ERROR;
-  const uint8_t* source = ram.data.data() + ram.offset;
-  std::vector<uint8_t> back(static_cast<size_t>(length));
-  ram.bus->write(request.reader, static_cast<int32_t>(address), static_cast<int32_t>(length), source);
-  ram.bus->read(request.reader, &ram.progress, static_cast<int32_t>(address), static_cast<int32_t>(length),
-                back.data());
-  ram.offset += static_cast<int32_t>(length);
-  if (std::memcmp(back.data(), source, back.size()) != 0) return sq_throwerror(vm, _SC("memory write failed"));
-  return 0;
+  if (SQ_FAILED(region_room_check(vm, request.log, request.cpu, length))) return SQ_ERROR;
+  return ram_write_compared(vm, request, address, length, [] {});
 }
 
 // A save that is no RAM in the CPU's address space (a serial EEPROM): the

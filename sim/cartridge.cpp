@@ -46,6 +46,14 @@ void cartridge::map_prg(int slot, size_t bank, size_t size) {
     prg_slot_[slot + i] = config_.prg.data() + (bank % count) * size + i * prg_slot_size;
 }
 
+void cartridge::map_prg_8k_swappable(bool swapped, size_t first, size_t second) {
+  const size_t last = prg_size() / prg_slot_size - 1;
+  map_prg(swapped ? 2 : 0, first, prg_slot_size);
+  map_prg(1, second, prg_slot_size);
+  map_prg(swapped ? 0 : 2, last - 1, prg_slot_size);
+  map_prg(3, last, prg_slot_size);
+}
+
 void cartridge::map_chr(int slot, size_t bank, size_t size) {
   const size_t span = size / chr_slot_size;
   const size_t count = chr_.size() / size;

@@ -99,6 +99,9 @@ class cartridge {
   // Bank maps in 8 KiB CPU slots ($8000, $A000, $C000, $E000) and 1 KiB PPU
   // slots; bank numbers wrap around the chip size like unconnected address lines.
   void map_prg(int slot, size_t bank, size_t size);      // size in bytes, multiple of 8 KiB
+  // Two switched 8 KiB banks and the last two fixed; swapped, the first
+  // switched bank trades $8000 for $C000 with the second-last (MMC3 and kin).
+  void map_prg_8k_swappable(bool swapped, size_t first, size_t second);
   void map_chr(int slot, size_t bank, size_t size);      // size in bytes, multiple of 1 KiB
   void map_chr_ram(int slot, size_t bank, size_t size);  // a board with ROM and RAM (TQROM)
   void map_work_ram(size_t bank);                        // 8 KiB bank at $6000

@@ -10,13 +10,10 @@
 
 namespace {
 
-constexpr size_t bank_8k = 0x2000;
-
 class irem_g101 final : public cartridge {
  public:
   explicit irem_g101(cartridge_config config) : cartridge(std::move(config)) {
     if (config_.submapper == 1) mirroring_ = mirroring::single_a;
-    map_prg(3, prg_size() / bank_8k - 1, bank_8k);
     prg_[0] = power_on_byte();
     prg_[1] = power_on_byte();
     mode_ = power_on_byte();
@@ -46,10 +43,7 @@ class irem_g101 final : public cartridge {
   }
 
   void update() {
-    const bool swapped = mode_ & 0x02;
-    map_prg(swapped ? 2 : 0, prg_[0] & 0x1f, bank_8k);
-    map_prg(1, prg_[1] & 0x1f, bank_8k);
-    map_prg(swapped ? 0 : 2, prg_size() / bank_8k - 2, bank_8k);
+    map_prg_8k_swappable(mode_ & 0x02, prg_[0] & 0x1f, prg_[1] & 0x1f);
     if (config_.submapper != 1) mirroring_ = mode_ & 0x01 ? mirroring::horizontal : mirroring::vertical;
   }
 

@@ -9,12 +9,9 @@
 
 namespace {
 
-constexpr size_t bank_8k = 0x2000;
-
 class irem_h3001 final : public cartridge {
  public:
   explicit irem_h3001(cartridge_config config) : cartridge(std::move(config)) {
-    map_prg(3, prg_size() / bank_8k - 1, bank_8k);
     layout_ = power_on_byte();
     mirror(power_on_byte());
     for (uint16_t address = 0xb000; address < 0xb008; ++address) register_write(address, power_on_byte());
@@ -48,10 +45,7 @@ class irem_h3001 final : public cartridge {
   }
 
   void update() {
-    const bool swapped = layout_ & 0x80;
-    map_prg(swapped ? 2 : 0, prg_[0], bank_8k);
-    map_prg(1, prg_[1], bank_8k);
-    map_prg(swapped ? 0 : 2, prg_size() / bank_8k - 2, bank_8k);
+    map_prg_8k_swappable(layout_ & 0x80, prg_[0], prg_[1]);
   }
 
   uint8_t prg_[2] = {0, 1};

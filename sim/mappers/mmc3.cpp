@@ -8,7 +8,6 @@
 #include "sim/mappers/mmc3.h"
 
 namespace {
-constexpr size_t bank_8k = 0x2000;
 constexpr uint8_t prg_lines = 0x3f;
 }
 
@@ -53,12 +52,7 @@ uint8_t mmc3::chr_register_of(int slot) const {
 }
 
 void mmc3::update() {
-  const size_t last = prg_size() / bank_8k - 1;
-  const bool swapped = select_ & 0x40;
-  map_prg(swapped ? 2 : 0, bank_[6] & prg_lines, bank_8k);
-  map_prg(1, bank_[7] & prg_lines, bank_8k);
-  map_prg(swapped ? 0 : 2, last - 1, bank_8k);
-  map_prg(3, last, bank_8k);
+  map_prg_8k_swappable(select_ & 0x40, bank_[6] & prg_lines, bank_[7] & prg_lines);
   for (int slot = 0; slot < 8; ++slot) chr_bank(slot, chr_register_of(slot));
 }
 
