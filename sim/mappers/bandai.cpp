@@ -34,7 +34,7 @@ class bandai final : public cartridge {
     prg_ = power_on_byte();
     control_ = power_on_byte();
     last_ppu_slot_ = power_on_byte() & 7;
-    mirroring_ = mirroring_of(power_on_byte());
+    mirroring_ = mirroring_of_two_bits(power_on_byte());
     work_ram_enabled_ = has_sram() && (control_ & 0x20);
     update();
   }
@@ -74,7 +74,7 @@ class bandai final : public cartridge {
   void set(int index, uint8_t value) {
     if (index < 8) chr_[index] = value;
     if (index == 8) prg_ = value;
-    if (index == 9) mirroring_ = mirroring_of(value);
+    if (index == 9) mirroring_ = mirroring_of_two_bits(value);
     if (index == 13) {
       control_ = value;
       work_ram_enabled_ = has_sram() && (value & 0x20);
@@ -89,12 +89,6 @@ class bandai final : public cartridge {
     map_prg(2, outer | 0x0f, bank_16k);
     if (!has_chr_ram())
       for (int slot = 0; slot < 8; ++slot) map_chr(slot, chr_[slot], 0x400);
-  }
-
-  static mirroring mirroring_of(uint8_t value) {
-    static constexpr mirroring wirings[] = {mirroring::vertical, mirroring::horizontal, mirroring::single_a,
-                                            mirroring::single_b};
-    return wirings[value & 3];
   }
 
   bandai_board board_;

@@ -6,7 +6,7 @@
 // (six bank lines; the 5B wires five), the last bank fixed at $E000.
 // C: mirroring. D-F (IRQ) and the 5B's sound port at $C000-$FFFF change
 // nothing a reader sees.
-#include "sim/mappers/sunsoft.h"
+#include "sim/mappers/mappers.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class fme7 final : public cartridge {
       map_work_ram(value & 0x3f);
     }
     if (index >= 9 && index <= 11) map_prg(index - 9, value & 0x3f, bank_8k);
-    if (index == 12) mirroring_ = sunsoft_mirroring(value);
+    if (index == 12) mirroring_ = mirroring_of_two_bits(value);
   }
 
   uint8_t command_;

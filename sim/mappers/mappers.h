@@ -10,6 +10,14 @@
 
 #include "sim/cartridge.h"
 
+// The mirroring register most chips have: two bits that connect CIRAM A10 to
+// PPU A10, PPU A11, ground or the supply.
+inline mirroring mirroring_of_two_bits(uint8_t value) {
+  static constexpr mirroring wirings[] = {mirroring::vertical, mirroring::horizontal, mirroring::single_a,
+                                          mirroring::single_b};
+  return wirings[value & 3];
+}
+
 #define EMULATED_MAPPERS(row)                                                                          \
   row(make_nrom, .number = 0, .boards = "NROM")                                                        \
   row(make_mmc1, .number = 1, .boards = "SxROM (MMC1)", .work_ram_size = 0x2000)                       \

@@ -3,7 +3,7 @@
 // counter, $E800 mirroring, $F800 the 16 KiB PRG bank at $8000 (four lines;
 // bit 4 is a latch wired to nothing); the last bank is fixed at $C000. A
 // write with A11 low acknowledges the IRQ and sets nothing.
-#include "sim/mappers/sunsoft.h"
+#include "sim/mappers/mappers.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class sunsoft3 final : public cartridge {
     for (int slot = 0; slot < 8; slot += 2) map_chr(slot, power_on_byte() & 0x3f, bank_2k);
     map_prg(0, power_on_byte() & 0x0f, bank_16k);
     map_prg(2, prg_size() / bank_16k - 1, bank_16k);
-    mirroring_ = sunsoft_mirroring(power_on_byte());
+    mirroring_ = mirroring_of_two_bits(power_on_byte());
   }
 
  private:
@@ -24,7 +24,7 @@ class sunsoft3 final : public cartridge {
     if (!(address & 0x0800)) return;
     const int group = (address >> 12) & 7;
     if (group < 4) map_chr(group * 2, value & 0x3f, bank_2k);
-    if (group == 6) mirroring_ = sunsoft_mirroring(value);
+    if (group == 6) mirroring_ = mirroring_of_two_bits(value);
     if (group == 7) map_prg(0, value & 0x0f, bank_16k);
   }
 };

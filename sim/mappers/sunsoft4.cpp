@@ -4,7 +4,7 @@
 // at $8000 (bits 3-0) and the work RAM enable (bit 4); the last bank is fixed
 // at $C000. The nametable banks reach only PPU $2000-$2FFF, which no dump
 // reads, and are left out.
-#include "sim/mappers/sunsoft.h"
+#include "sim/mappers/mappers.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ class sunsoft4 final : public cartridge {
     for (int slot = 0; slot < 8; slot += 2) map_chr(slot, power_on_byte() & 0x7f, bank_2k);
     set_prg(power_on_byte());
     map_prg(2, prg_size() / bank_16k - 1, bank_16k);
-    mirroring_ = sunsoft_mirroring(power_on_byte());
+    mirroring_ = mirroring_of_two_bits(power_on_byte());
   }
 
  private:
   void register_write(uint16_t address, uint8_t value) override {
     const int group = (address >> 12) & 7;
     if (group < 4) map_chr(group * 2, value & 0x7f, bank_2k);
-    if (group == 6) mirroring_ = sunsoft_mirroring(value);
+    if (group == 6) mirroring_ = mirroring_of_two_bits(value);
     if (group == 7) set_prg(value);
   }
 

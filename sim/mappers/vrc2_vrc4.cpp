@@ -88,9 +88,7 @@ class vrc2_vrc4 final : public cartridge {
   }
 
   void update() {
-    static constexpr mirroring wirings[] = {mirroring::vertical, mirroring::horizontal, mirroring::single_a,
-                                            mirroring::single_b};
-    mirroring_ = wirings[mirroring_bits_ & (board_.vrc4 ? 3 : 1)];
+    mirroring_ = mirroring_of_two_bits(mirroring_bits_ & (board_.vrc4 ? 3 : 1));
     const bool swapped = board_.vrc4 && (control_ & 2);
     map_prg(swapped ? 2 : 0, prg_[0], bank_8k);
     map_prg(1, prg_[1], bank_8k);

@@ -57,8 +57,6 @@ class vrc6 final : public cartridge {
   }
 
   void update() {
-    static constexpr mirroring wirings[] = {mirroring::vertical, mirroring::horizontal, mirroring::single_a,
-                                            mirroring::single_b};
     map_prg(0, prg_16k_, bank_16k);
     map_prg(2, prg_8k_, bank_8k);
     const int mode = banking_ & 3;
@@ -72,7 +70,7 @@ class vrc6 final : public cartridge {
       else
         map_chr_slot(slot, chr_[4 + ((slot - 4) >> 1)], true);
     }
-    mirroring_ = wirings[(banking_ >> 2) & 3];
+    mirroring_ = mirroring_of_two_bits(banking_ >> 2);
     work_ram_enabled_ = banking_ & 0x80;
   }
 

@@ -38,11 +38,9 @@ class vrc7 final : public cartridge {
   }
 
   void update() {
-    static constexpr mirroring wirings[] = {mirroring::vertical, mirroring::horizontal, mirroring::single_a,
-                                            mirroring::single_b};
     for (int slot = 0; slot < 3; ++slot) map_prg(slot, prg_[slot], bank_8k);
     for (int slot = 0; slot < 8; ++slot) map_chr(slot, chr_[slot], 0x400);
-    mirroring_ = wirings[control_ & 3];
+    mirroring_ = mirroring_of_two_bits(control_);
     work_ram_enabled_ = control_ & 0x80;
   }
 

@@ -12,8 +12,6 @@ constexpr size_t KiB = 1024;
 struct sunsoft_cart : cart_fixture {
   sunsoft_cart(int mapper, size_t prg_size, size_t chr_size, uint64_t seed, size_t work_ram = 0)
       : cart_fixture(mapper, prg_size, chr_size, 0, seed, conflict_rule::and_with_rom, work_ram) {}
-  uint8_t prg_byte(size_t bank, size_t size, size_t offset) const { return prg[bank * size + offset]; }
-  uint8_t chr_byte(size_t bank, size_t size, size_t offset) const { return chr[bank * size + offset]; }
 };
 
 TEST(fme7, register_8_puts_rom_ram_or_nothing_at_6000) {
@@ -23,7 +21,7 @@ TEST(fme7, register_8_puts_rom_ram_or_nothing_at_6000) {
     // Command and parameter registers answer anywhere in their 8 KiB.
     f.cart->cpu_write(0x9abc, 8);
     f.cart->cpu_write(0xb321, 0x05);
-    EXPECT_EQ(f.cart->cpu_read(0x6123), f.prg_byte(5, 8 * KiB, 0x123)) << "ROM bank 5";
+    EXPECT_TRUE(f.prg_at(0x6000, 5, 8 * KiB)) << "ROM bank 5";
     f.cart->cpu_write(0xa000, 0x45);  // RAM selected, not enabled
     EXPECT_EQ(f.cart->cpu_read(0x6123), 0x61) << "open bus";
     f.cart->cpu_write(0x6123, 0x00);
@@ -38,26 +36,26 @@ TEST(fme7, prg_banks_use_six_lines_and_the_last_bank_stays_at_e000) {
   sunsoft_cart f(69, 512 * KiB, 128 * KiB, 4);
   f.cart->cpu_write(0x8000, 0x0b);       // register 11: $C000
   f.cart->cpu_write(0xa000, 0xc0 | 63);  // bits 7-6 are not bank lines
-  EXPECT_EQ(f.cart->cpu_read(0xc010), f.prg_byte(63, 8 * KiB, 0x10));
-  EXPECT_EQ(f.cart->cpu_read(0xe010), f.prg_byte(63, 8 * KiB, 0x10));
+  EXPECT_TRUE(f.prg_at(0xc000, 63, 8 * KiB));
+  EXPECT_TRUE(f.prg_at(0xe000, 63, 8 * KiB));
 }
 
 TEST(sunsoft3, registers_answer_only_with_a11_set) {
   sunsoft_cart f(67, 128 * KiB, 128 * KiB, 5);
   f.cart->cpu_write(0xf800, 3);
   f.cart->cpu_write(0xf000, 5);  // A11 low: IRQ acknowledge
-  EXPECT_EQ(f.cart->cpu_read(0x8000), f.prg_byte(3, 16 * KiB, 0));
+  EXPECT_TRUE(f.prg_at(0x8000, 3, 16 * KiB));
   f.cart->cpu_write(0xffff, 6);  // a mirror of $F800
-  EXPECT_EQ(f.cart->cpu_read(0x8000), f.prg_byte(6, 16 * KiB, 0));
+  EXPECT_TRUE(f.prg_at(0x8000, 6, 16 * KiB));
   f.cart->cpu_write(0x9fff, 0x47);  // CHR bank 1, six lines
-  EXPECT_EQ(f.cart->ppu_read(0x0800), f.chr_byte(7, 2 * KiB, 0));
+  EXPECT_TRUE(f.chr_at(0x0800, 7, 2 * KiB));
 }
 
 TEST(sunsoft1, the_upper_chr_bank_has_its_top_line_tied_high) {
   sunsoft_cart f(184, 32 * KiB, 32 * KiB, 6);
   f.cart->cpu_write(0x7fff, 0x02);  // upper bank 0: reads bank 4
-  EXPECT_EQ(f.cart->ppu_read(0x0000), f.chr_byte(2, 4 * KiB, 0));
-  EXPECT_EQ(f.cart->ppu_read(0x1000), f.chr_byte(4, 4 * KiB, 0));
+  EXPECT_TRUE(f.chr_at(0x0000, 2, 4 * KiB));
+  EXPECT_TRUE(f.chr_at(0x1000, 4, 4 * KiB));
 }
 
 TEST(sunsoft2, the_chr_ram_enable_of_the_3r_board_gates_the_ram) {
