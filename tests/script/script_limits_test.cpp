@@ -47,6 +47,10 @@ TEST_F(hostile, scripts_that_crashed_or_exhausted_the_program_fail_with_a_messag
       {"function main(d, s) {\n  board.mappernum + 1 = 2;\n}", " line 2 column "},
       {"function main(d, s) { local p = 1; p++ = 2; }", "can't assign expression"},
       {"function main(d, s) { a || b = 1; }", "can't assign expression"},
+      // A free variable of the enclosing function as an operand.
+      {"local b = 1; local w = function(n) { return n * b = 1 };", "can't assign expression"},
+      {"local b = 1; local w = function(n) { return -b = 1 };", "can't assign expression"},
+      {"function f(b) { local w = function(n) { return n * b += 1 }; }", "can't assign expression"},
       // Syntax errors that leaked what the compiler held.
       {"function main(d, s) {\n  for (local i = 0; i < 3; i++) { x = ; }\n}", "syntax error: expression expected"},
       {"function main(d, s) { local name\x01 }", "syntax error: "},
